@@ -1,0 +1,1 @@
+"""Typed, fast object interface from Python to the native astrodynamics library."""

@@ -1,0 +1,89 @@
+// The common string helpers every implementation service builds in: text to
+// the library (strict ASCII) and text from it (fixed-width buffers).
+#pragma once
+#include "kvtk/convert.hpp"
+#include <cstdlib>
+#include <memory>
+
+namespace korvane {
+
+// Strict-ASCII bytes of `s` (new reference), or null with the error set.
+inline PyObject *to_ascii(PyObject *s) {
+    static PyObject *encode = PyObject_GetAttrString((PyObject *)&PyUnicode_Type, "encode");
+    if (!encode) return nullptr;
+    PyObject *args[] = {s, KV_STR("ascii"), KV_STR("strict")};
+    PyObject *r = PyObject_Vectorcall(encode, args, 3, nullptr);
+    if (r && !PyBytes_Check(r) && r != Py_None) {
+        PyErr_Format(PyExc_TypeError, "Expected %.16s, got %.200s", "bytes", Py_TYPE(r)->tp_name);
+        Py_CLEAR(r);
+    }
+    if (!r) kvtk::add_traceback("korvane.data._common.to_ascii", "_common");
+    return r;
+}
+
+// A zero-filled buffer of `n` bytes for the library to write text into, with
+// one spare zero byte so that a library expecting a terminator finds one.
+inline char *cstring_malloc(size_t n) {
+    char *p = static_cast<char *>(std::calloc(n + 1, 1));
+    if (!p) {
+        PyErr_NoMemory();
+        kvtk::add_traceback("korvane.data._common.cstring_malloc", "_common");
+    }
+    return p;
+}
+
+// All `n` bytes of `s` decoded as UTF-8; `s` is freed on every path.
+inline PyObject *cstring_free(char *s, Py_ssize_t n) {
+    PyObject *r = PyUnicode_DecodeUTF8(s, n, "strict");
+    std::free(s);
+    if (!r) kvtk::add_traceback("korvane.data._common.cstring_free", "_common");
+    return r;
+}
+
+// Text handed to the library: the ASCII bytes copied into a zero-filled
+// buffer at least `Width` bytes wide (the width the library documents for
+// that argument) and at least the text plus its terminator, so the library
+// never reads past the caller's bytes.
+template <size_t Width>
+class TextIn {
+public:
+    explicit TextIn(kvtk::Text t) {
+        kvtk::Ref bytes(to_ascii(t.obj));
+        if (!bytes) return;
+        const Py_ssize_t len = PyBytes_GET_SIZE(bytes.get());
+        char *dst = local_;
+        if ((size_t)len + 1 > Width) {
+            heap_.reset(static_cast<char *>(std::calloc((size_t)len + 1, 1)));
+            if (!heap_) { PyErr_NoMemory(); return; }
+            dst = heap_.get();
+        } else {
+            std::memset(local_, 0, sizeof local_);
+        }
+        std::memcpy(dst, PyBytes_AS_STRING(bytes.get()), (size_t)len);
+        ptr_ = dst;
+    }
+    bool ok() const { return ptr_ != nullptr; }
+    char *get() const { return ptr_; }
+
+private:
+    struct Free { void operator()(char *p) const { std::free(p); } };
+    char local_[Width];
+    std::unique_ptr<char, Free> heap_;
+    char *ptr_ = nullptr;
+};
+
+// A text result of `Width` bytes: `fill(buffer)` lets the library write it;
+// all `Width` bytes are decoded (a shorter text keeps its NUL tail).
+template <size_t Width, class Fill>
+inline kvtk::Str text_result(Fill &&fill) {
+    char *buf = cstring_malloc(Width);
+    if (!buf) return {nullptr};
+    fill(buf);
+    if (PyErr_Occurred()) {
+        std::free(buf);
+        return {nullptr};
+    }
+    return {cstring_free(buf, (Py_ssize_t)Width)};
+}
+
+} // namespace korvane

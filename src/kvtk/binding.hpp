@@ -1,0 +1,291 @@
+// The binding class template: one class per library file, loading it through
+// ctypes, keeping the entry address of every export in a C function-pointer
+// field, and offering one C-level forwarder per export.
+//
+// A binding is declared by its export table, an X-macro of (name, C type):
+//   #define ENVCONST_EXPORTS(X) X(EnvInit, int32_t(int64_t)) X(EnvGetInfo, void(char *)) ...
+//   KVTK_DECLARE_BINDING(EnvConstWrapper, ENVCONST_EXPORTS)       // in the module's header
+//   KVTK_BINDING_MODULE(earth_model_binding, "korvane.wrappers", EnvConstWrapper,
+//                       "EnvConst", ENVCONST_EXPORTS)              // the whole module
+// Fields, method-table order, binding order and the pickling message all come
+// from that one table.
+#pragma once
+#include "method.hpp"
+#include "typeimport.hpp"
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace kvtk {
+
+// Whether forwarders may call through the pointers: every export of a loaded
+// library bound, and that library not released as often as it was loaded.
+struct BindingState {
+    Py_ssize_t loads;  // loads not yet released
+    int complete;      // the last binding of the pointers reached the end
+    int ready;         // complete && loads > 0: what a forwarder checks
+    void update() { ready = complete && loads > 0; }
+};
+
+template <class Sig> struct ForwarderOf;
+template <class R, class... A> struct ForwarderOf<R(A...)> {
+    template <class Object> using slot = R (*)(Object *, A...);
+};
+
+// The library file as this platform names it, relative to the working
+// directory: "./libenvconst.so" on Linux, "EnvConst.dll" on Windows.
+inline std::string library_file_name(const char *name) {
+#if defined(_WIN32)
+    return std::string(name) + ".dll";
+#elif defined(__APPLE__)
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+    return "./lib" + lower + ".dylib";
+#else
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+    return "./lib" + lower + ".so";
+#endif
+}
+
+// The function of _ctypes that releases a loaded library.
+#if defined(_WIN32)
+constexpr const char *kFreeLibrary = "FreeLibrary";
+#else
+constexpr const char *kFreeLibrary = "dlclose";
+#endif
+
+// Static description of one binding class, filled by KVTK_BINDING_MODULE.
+struct BindingInfo {
+    const char *module;           // import path
+    const char *cls;              // class name
+    const char *const *names;     // export names in table order
+    const size_t *offsets;        // offsets of their fp_ fields
+    size_t count;
+    PyObject *file = nullptr;     // the library file name, set at import
+    PyObject *module_obj = nullptr;
+    PyObject *pickle_message = nullptr;
+};
+
+template <BindingInfo &Info>
+inline void raise_not_bound(size_t offset) {
+    const char *export_name = "?";
+    for (size_t i = 0; i < Info.count; ++i)
+        if (Info.offsets[i] == offset) export_name = Info.names[i];
+    Ref cls(error_class("NotBoundError"));
+    if (!cls) return;
+    PyErr_Format(cls.get(),
+                 "%s of %U called while %s is not bound (new, partly bound or released): "
+                 "call initialize() first",
+                 export_name, Info.file, Info.cls);
+}
+
+template <auto Member, BindingInfo &Info> struct Forward;
+template <class O, class R, class... A, R (*O::*M)(A...), BindingInfo &Info>
+struct Forward<M, Info> {
+    static R call(O *self, A... a) {
+        if (KV_UNLIKELY(!self->state.ready)) {
+            raise_not_bound<Info>(reinterpret_cast<char *>(&(self->*M)) - reinterpret_cast<char *>(self));
+            return R();
+        }
+        return (self->*M)(a...);
+    }
+};
+
+// The lifecycle and Python-visible part, shared by every binding class.
+template <class Object, class VTab, BindingInfo &Info>
+struct Binding {
+    static inline PyTypeObject type = blank_type();
+    static inline VTab vtab{};
+
+    static PyObject *global(const char *name) { return module_global(Info.module_obj, name); }
+
+    static PyObject *initialize(Object *self) {
+        Ref ctypes(global("ctypes"));
+        Ref cdll(ctypes ? PyObject_GetAttrString(ctypes.get(), "cdll") : nullptr);
+        Ref load(cdll ? PyObject_GetAttrString(cdll.get(), "LoadLibrary") : nullptr);
+        Ref lib(load ? PyObject_CallOneArg(load.get(), Info.file) : nullptr);
+        if (!lib) return nullptr;
+        Py_SETREF(self->_library, lib.release());
+        self->state.loads += 1;
+        self->state.complete = 0;
+        self->state.update();
+        Ref r(self->vtab->_initialize_function_pointers(self));
+        if (!r) return nullptr;
+        Py_RETURN_NONE;
+    }
+
+    static PyObject *deinitialize(Object *self) {
+        Ref ctypes_(global("_ctypes"));
+        Ref release(ctypes_ ? PyObject_GetAttrString(ctypes_.get(), kFreeLibrary) : nullptr);
+        if (!release) return nullptr;
+        Ref handle(PyObject_GetAttrString(self->_library, "_handle"));
+        if (!handle) return nullptr;
+        Ref r(PyObject_CallOneArg(release.get(), handle.get()));
+        if (!r) return nullptr;
+        if (self->state.loads > 0) self->state.loads -= 1;
+        self->state.update();
+        Py_RETURN_NONE;
+    }
+
+    static PyObject *_initialize_function_pointers(Object *self) {
+        self->state.complete = 0;
+        self->state.update();
+        for (size_t i = 0; i < Info.count; ++i) {
+            Ref ctypes(global("ctypes"));
+            Ref addressof(ctypes ? PyObject_GetAttrString(ctypes.get(), "addressof") : nullptr);
+            Ref fn(addressof ? PyObject_GetAttrString(self->_library, Info.names[i]) : nullptr);
+            Ref addr(fn ? PyObject_CallOneArg(addressof.get(), fn.get()) : nullptr);
+            if (!addr) return nullptr;
+            if (!PyLong_Check(addr.get())) {
+                PyErr_SetString(PyExc_TypeError, "an integer is required");
+                return nullptr;
+            }
+            size_t where = PyLong_AsSize_t(addr.get());
+            if (where == (size_t)-1 && PyErr_Occurred()) return nullptr;
+            std::memcpy(reinterpret_cast<char *>(self) + Info.offsets[i], reinterpret_cast<void *>(where),
+                        sizeof(void *));
+        }
+        self->state.complete = 1;
+        self->state.update();
+        Py_RETURN_NONE;
+    }
+
+    using Init = Method<&Binding::initialize>;
+    using Deinit = Method<&Binding::deinitialize>;
+    using Bind = Method<&Binding::_initialize_function_pointers>;
+
+    static PyObject *refuse_pickle(PyObject *, PyObject *const *, Py_ssize_t, PyObject *) {
+        PyErr_SetObject(PyExc_TypeError, Info.pickle_message);
+        return nullptr;
+    }
+
+    static PyObject *tp_new(PyTypeObject *t, PyObject *, PyObject *) {
+        PyObject *o = t->tp_alloc(t, 0);
+        if (!o) return nullptr;
+        auto *self = reinterpret_cast<Object *>(o);
+        self->vtab = &vtab;
+        self->_library = new_ref(Py_None);
+        return o;
+    }
+
+    static int tp_traverse(PyObject *o, visitproc visit, void *arg) {
+        Py_VISIT(reinterpret_cast<Object *>(o)->_library);
+        return 0;
+    }
+
+    static int tp_clear(PyObject *o) {
+        Py_SETREF(reinterpret_cast<Object *>(o)->_library, new_ref(Py_None));
+        return 0;
+    }
+
+    static void tp_dealloc(PyObject *o) {
+        PyObject_GC_UnTrack(o);
+        Py_CLEAR(reinterpret_cast<Object *>(o)->_library);
+        Py_TYPE(o)->tp_free(o);
+    }
+
+    static inline PyMethodDef methods[6] = {};
+
+    static PyObject *init_module(PyModuleDef *def) {
+        if (Info.module_obj) {
+            PyErr_Format(PyExc_ImportError, "%s can be initialised only once per process", Info.module);
+            return nullptr;
+        }
+        // The refusal message lists every pointer field, sorted by name.
+        std::vector<std::string> fields(Info.names, Info.names + Info.count);
+        for (auto &f : fields) f = "self.fp_" + f;
+        std::sort(fields.begin(), fields.end());
+        std::string msg;
+        for (size_t i = 0; i < fields.size(); ++i) msg += (i ? "," : "") + fields[i];
+        msg += " cannot be converted to a Python object for pickling";
+        Info.pickle_message = PyUnicode_FromString(msg.c_str());
+        if (!Info.pickle_message) return nullptr;
+
+        std::string owner = std::string(Info.module) + "." + Info.cls;
+        if (!Init::init("initialize", "(self)", owner) || !Deinit::init("deinitialize", "(self)", owner) ||
+            !Bind::init("_initialize_function_pointers", "(self)", owner))
+            return nullptr;
+        methods[0] = Init::def(nullptr);
+        methods[1] = Deinit::def(nullptr);
+        methods[2] = Bind::def(nullptr);
+        methods[3] = {"__reduce__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&refuse_pickle)),
+                      METH_FASTCALL | METH_KEYWORDS, nullptr};
+        methods[4] = {"__setstate__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&refuse_pickle)),
+                      METH_FASTCALL | METH_KEYWORDS, nullptr};
+        vtab.initialize = &Init::slot;
+        vtab.deinitialize = &Deinit::slot;
+        vtab._initialize_function_pointers = &Bind::slot;
+
+        static std::string full = owner;
+        type.tp_name = full.c_str();
+        type.tp_basicsize = sizeof(Object);
+        type.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE | Py_TPFLAGS_HAVE_GC;
+        type.tp_new = tp_new;
+        type.tp_dealloc = tp_dealloc;
+        type.tp_traverse = tp_traverse;
+        type.tp_clear = tp_clear;
+        type.tp_methods = methods;
+        if (PyType_Ready(&type) < 0 || !publish_vtable(&type, &vtab)) return nullptr;
+
+        Ref m(PyModule_Create(def));
+        if (!m) return nullptr;
+        if (PyModule_AddObject(m.get(), Info.cls, new_ref((PyObject *)&type)) < 0) return nullptr;
+        Ref ctypes(PyImport_ImportModule("ctypes"));
+        if (!ctypes || PyModule_AddObject(m.get(), "ctypes", ctypes.release()) < 0) return nullptr;
+        Ref ctypes_(PyImport_ImportModule("_ctypes"));
+        if (!ctypes_ || PyModule_AddObject(m.get(), "_ctypes", ctypes_.release()) < 0) return nullptr;
+        Info.file = PyUnicode_FromString(library_file_name(library_name).c_str());
+        if (!Info.file) return nullptr;
+        Info.module_obj = m.get();
+        return m.release();
+    }
+
+    static inline const char *library_name = nullptr;
+};
+
+} // namespace kvtk
+
+#define KVTK_FP_FIELD(name, sig) std::add_pointer_t<sig> fp_##name;
+#define KVTK_FWD_SLOT(name, sig) typename kvtk::ForwarderOf<sig>::template slot<Object> name;
+
+// The object and method-table structs of binding `Class`, for its module and
+// for the services that call it.
+#define KVTK_DECLARE_BINDING(Class, EXPORTS)                                   \
+    struct Class##VTab;                                                        \
+    struct Class##Object {                                                     \
+        PyObject_HEAD                                                          \
+        Class##VTab *vtab;                                                     \
+        PyObject *_library;                                                    \
+        EXPORTS(KVTK_FP_FIELD)                                                 \
+        kvtk::BindingState state;                                              \
+    };                                                                         \
+    struct Class##VTab {                                                       \
+        using Object = Class##Object;                                          \
+        PyObject *(*initialize)(Object *);                                     \
+        PyObject *(*deinitialize)(Object *);                                   \
+        PyObject *(*_initialize_function_pointers)(Object *);                  \
+        EXPORTS(KVTK_FWD_SLOT)                                                 \
+    };
+
+#define KVTK_EXPORT_NAME(name, sig) #name,
+#define KVTK_EXPORT_OFFSET(name, sig) offsetof(Object, fp_##name),
+#define KVTK_EXPORT_FORWARDER(name, sig) B::vtab.name = &kvtk::Forward<&Object::fp_##name, info>::call;
+
+// A whole binding module: `modname` is the last part of its import path.
+#define KVTK_BINDING_MODULE(modname, package, Class, LIBRARY, EXPORTS)          \
+    namespace {                                                                 \
+    using Object = Class##Object;                                               \
+    const char *const export_names[] = {EXPORTS(KVTK_EXPORT_NAME)};             \
+    const size_t export_offsets[] = {EXPORTS(KVTK_EXPORT_OFFSET)};              \
+    constexpr kvtk::BindingInfo info_init{package "." #modname, #Class, export_names, export_offsets, \
+                                          sizeof export_names / sizeof *export_names}; \
+    kvtk::BindingInfo info = info_init;                                         \
+    using B = kvtk::Binding<Class##Object, Class##VTab, info>;                  \
+    PyModuleDef module_def = {PyModuleDef_HEAD_INIT, #modname, nullptr, -1, nullptr, nullptr, nullptr, nullptr, nullptr}; \
+    }                                                                           \
+    PyMODINIT_FUNC PyInit_##modname(void) {                                     \
+        B::library_name = LIBRARY;                                              \
+        EXPORTS(KVTK_EXPORT_FORWARDER)                                          \
+        return B::init_module(&module_def);                                     \
+    }

@@ -1,0 +1,179 @@
+// Conversions between Python values and C values, with the host's messages.
+#pragma once
+#include "core.hpp"
+#include <climits>
+
+namespace kvtk {
+
+// A text parameter as the entry received it: exactly a `str`, or None (which
+// the body refuses when it encodes).
+struct Text {
+    PyObject *obj;  // borrowed
+};
+
+// A text result (new reference), checked as exactly `str` or None when an
+// override produced it.
+struct Str {
+    PyObject *obj;
+};
+
+// The integer conversion: an int, or anything with __int__ (a float is
+// truncated toward zero).  New reference or null.
+inline PyObject *as_int_object(PyObject *o) {
+    if (KV_LIKELY(PyLong_Check(o))) return new_ref(o);
+    PyNumberMethods *m = Py_TYPE(o)->tp_as_number;
+    if (!m || !m->nb_int) {
+        PyErr_SetString(PyExc_TypeError, "an integer is required");
+        return nullptr;
+    }
+    PyObject *r = m->nb_int(o);
+    if (r && !PyLong_CheckExact(r)) {
+        if (!PyLong_Check(r)) {
+            PyErr_Format(PyExc_TypeError, "__%.4s__ returned non-%.4s (type %.200s)", "int", "int",
+                         Py_TYPE(r)->tp_name);
+            Py_DECREF(r);
+            return nullptr;
+        }
+    }
+    return r;
+}
+
+inline bool to_c(PyObject *o, int64_t *out) {
+    if (KV_LIKELY(PyLong_CheckExact(o))) {
+        long long v = PyLong_AsLongLong(o);
+        if (v == -1 && PyErr_Occurred()) return false;
+        *out = v;
+        return true;
+    }
+    Ref i(as_int_object(o));
+    if (!i) return false;
+    long long v = PyLong_AsLongLong(i.get());
+    if (v == -1 && PyErr_Occurred()) return false;
+    *out = v;
+    return true;
+}
+
+inline bool to_c(PyObject *o, int32_t *out) {
+    long v;
+    if (KV_LIKELY(PyLong_CheckExact(o))) {
+        v = PyLong_AsLong(o);
+    } else {
+        Ref i(as_int_object(o));
+        if (!i) return false;
+        v = PyLong_AsLong(i.get());
+    }
+    if (v == -1 && PyErr_Occurred()) return false;
+    if (v < INT32_MIN || v > INT32_MAX) {
+        // The library's int is a C long on its home platform: same message there.
+        PyErr_SetString(PyExc_OverflowError, "Python int too large to convert to C long");
+        return false;
+    }
+    *out = (int32_t)v;
+    return true;
+}
+
+inline bool to_c(PyObject *o, double *out) {
+    double v = PyFloat_CheckExact(o) ? PyFloat_AS_DOUBLE(o) : PyFloat_AsDouble(o);
+    if (v == -1.0 && PyErr_Occurred()) return false;
+    *out = v;
+    return true;
+}
+
+// A C char from an integer code (-128..127) or a one-character text (as ord()).
+struct CharCode { char v; };
+struct CharText { char v; };
+
+inline bool char_from_int(PyObject *o, char *out) {
+    int64_t v;
+    if (!to_c(o, &v)) return false;
+    if (v < -128 || v > 127) {
+        PyErr_SetString(PyExc_OverflowError, "value too large to convert to char");
+        return false;
+    }
+    *out = (char)v;
+    return true;
+}
+
+inline bool to_c(PyObject *o, CharCode *out) {
+    if (PyUnicode_Check(o) || PyBytes_Check(o) || PyByteArray_Check(o)) {
+        // A one-character text is taken as its code.
+        Ref code(PyObject_CallFunctionObjArgs(
+            PyDict_GetItemString(PyEval_GetBuiltins(), "ord"), o, nullptr));
+        if (!code) return false;
+        return char_from_int(code.get(), &out->v);
+    }
+    return char_from_int(o, &out->v);
+}
+
+inline bool to_c(PyObject *o, CharText *out) {
+    Ref code(PyObject_CallFunctionObjArgs(PyDict_GetItemString(PyEval_GetBuiltins(), "ord"), o, nullptr));
+    if (!code) return false;
+    return char_from_int(code.get(), &out->v);
+}
+
+inline bool check_text(PyObject *o, const char *argname) {
+    if (KV_LIKELY(PyUnicode_CheckExact(o)) || o == Py_None) return true;
+    PyErr_Format(PyExc_TypeError, "Argument '%.200s' has incorrect type (expected %.200s, got %.200s)",
+                 argname, "str", Py_TYPE(o)->tp_name);
+    return false;
+}
+
+inline bool to_c(PyObject *o, Text *out) {
+    out->obj = o;
+    return true;
+}
+
+// An instance of `type` (or None where `allow_none`).
+inline bool check_instance(PyObject *o, PyTypeObject *type, const char *argname, bool allow_none) {
+    if (o == Py_None) {
+        if (allow_none) return true;
+        PyErr_Format(PyExc_TypeError, "Argument '%.200s' must not be None", argname);
+        return false;
+    }
+    if (KV_LIKELY(Py_TYPE(o) == type || PyObject_TypeCheck(o, type))) return true;
+    PyErr_Format(PyExc_TypeError, "Argument '%.200s' has incorrect type (expected %.200s, got %.200s)",
+                 argname, type->tp_name, Py_TYPE(o)->tp_name);
+    return false;
+}
+
+// C to Python.
+inline PyObject *to_py(int32_t v) { return PyLong_FromLong(v); }
+inline PyObject *to_py(int64_t v) { return PyLong_FromLongLong(v); }
+inline PyObject *to_py(double v) { return PyFloat_FromDouble(v); }
+inline PyObject *to_py(Text t) { return new_ref(t.obj); }
+inline PyObject *to_py(Str s) { return s.obj; }
+inline PyObject *to_py(CharCode c) { return PyLong_FromLong(c.v); }
+inline PyObject *to_py(CharText c) { return PyUnicode_FromOrdinal((unsigned char)c.v); }
+inline PyObject *to_py(PyObject *o) { return o; }
+
+// Python to a C result, when an override in Python produced it.  Steals `o`.
+template <class R> bool result_from_py(PyObject *o, R *out);
+template <> inline bool result_from_py(PyObject *o, int32_t *out) { Ref r(o); return to_c(o, out); }
+template <> inline bool result_from_py(PyObject *o, int64_t *out) { Ref r(o); return to_c(o, out); }
+template <> inline bool result_from_py(PyObject *o, double *out) { Ref r(o); return to_c(o, out); }
+template <> inline bool result_from_py(PyObject *o, PyObject **out) { *out = o; return true; }
+template <> inline bool result_from_py(PyObject *o, Str *out) {
+    if (!PyUnicode_CheckExact(o) && o != Py_None) {
+        PyErr_Format(PyExc_TypeError, "Expected %.16s, got %.200s", "str", Py_TYPE(o)->tp_name);
+        Py_DECREF(o);
+        return false;
+    }
+    out->obj = o;
+    return true;
+}
+
+// The "no result" value of each result kind, returned alongside an exception.
+template <class R> inline R failed() {
+    if constexpr (std::is_pointer_v<R>) return nullptr;
+    else if constexpr (std::is_same_v<R, Str>) return Str{nullptr};
+    else return R{};
+}
+
+// Whether a result means an exception is set.
+template <class R> inline bool is_failure(const R &r) {
+    if constexpr (std::is_pointer_v<R>) return r == nullptr;
+    else if constexpr (std::is_same_v<R, Str>) return r.obj == nullptr;
+    else return PyErr_Occurred() != nullptr;
+}
+
+} // namespace kvtk

@@ -1,0 +1,119 @@
+// One overridable method, derived from its C body's signature:
+//   R body(Self *self, A... args)
+// gives the Python-visible entry (argument parsing and conversion, result
+// conversion, traceback entry) and the method-table slot (the override check,
+// then the body).  Numbers are converted first, typed parameters after.
+#pragma once
+#include "args.hpp"
+#include "convert.hpp"
+#include "override.hpp"
+#include <string>
+#include <tuple>
+
+namespace kvtk {
+
+// How a parameter of C++ type T is taken from Python.  `numeric` ones are
+// converted before the typed ones are checked.  Further parameter kinds
+// (records, keys, ...) add a specialisation.
+template <class T, class = void> struct Param;
+
+template <class T>
+struct Param<T, std::enable_if_t<std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t> ||
+                                 std::is_same_v<T, double> || std::is_same_v<T, CharCode> ||
+                                 std::is_same_v<T, CharText>>> {
+    static constexpr bool numeric = true;
+    static bool from_py(PyObject *o, T *out, PyObject *) { return to_c(o, out); }
+};
+
+template <> struct Param<Text> {
+    static constexpr bool numeric = false;
+    static bool from_py(PyObject *o, Text *out, PyObject *name) {
+        if (!check_text(o, PyUnicode_AsUTF8(name))) return false;
+        out->obj = o;
+        return true;
+    }
+};
+
+template <auto Body> struct Method;
+
+template <class Self, class R, class... A, R (*Body)(Self *, A...)>
+struct Method<Body> {
+    static constexpr size_t N = sizeof...(A);
+    static inline const char *name = nullptr;
+    static inline PyObject *name_obj = nullptr;
+    static inline std::string qualname;
+    static inline ParamNames<N> params;
+    static inline OverrideCache cache;
+
+    // `decl` is the parameter list as written in the declaration.
+    static bool init(const char *method, const char *decl, const std::string &owner) {
+        name = method;
+        qualname = owner + "." + method;
+        name_obj = PyUnicode_InternFromString(method);
+        return name_obj && params.init(decl);
+    }
+
+    static PyObject *fail() {
+        add_traceback(qualname.c_str(), "korvane");
+        return nullptr;
+    }
+
+    template <size_t... I>
+    static bool convert(PyObject *const *v, std::tuple<A...> &c, [[maybe_unused]] bool numeric,
+                        std::index_sequence<I...>) {
+        bool ok = true;
+        (void)v;
+        (void)c;
+        ((ok = ok && (Param<A>::numeric != numeric ||
+                      Param<A>::from_py(v[I], &std::get<I>(c), params.names[I]))),
+         ...);
+        return ok;
+    }
+
+    static PyObject *entry(PyObject *self, PyObject *const *args, Py_ssize_t nargs, PyObject *kw) {
+        PyObject *const *v = args;
+        PyObject *named[N ? N : 1];
+        if constexpr (N == 0) {
+            if (!parse_none(name, nargs, kw)) return nullptr;
+        } else if constexpr (N == 1) {
+            if (!parse_one(name, nargs, kw)) return nullptr;
+        } else {
+            if (!parse_several(name, args, nargs, kw, params.names, N, named)) return nullptr;
+            v = named;
+        }
+        (void)v;
+        std::tuple<A...> c;
+        if (!convert(v, c, true, std::index_sequence_for<A...>{}) ||
+            !convert(v, c, false, std::index_sequence_for<A...>{}))
+            return fail();
+        R r = std::apply([self](auto... a) { return Body(reinterpret_cast<Self *>(self), a...); }, c);
+        if (is_failure(r)) return fail();
+        return to_py(r);
+    }
+
+    // Reached through the method table: a Python override runs instead.
+    static R slot(Self *self, A... a) {
+        PyObject *found = nullptr;
+        int k = find_override(reinterpret_cast<PyObject *>(self), name_obj,
+                              reinterpret_cast<const void *>(&entry), cache, &found);
+        if (KV_LIKELY(k == 0)) return Body(self, a...);
+        if (k < 0) return failed<R>();
+        Ref f(found);
+        PyObject *pyargs[N ? N : 1] = {to_py(a)...};
+        bool ok = true;
+        for (size_t i = 0; i < N; ++i) ok = ok && pyargs[i];
+        Ref res(ok ? PyObject_Vectorcall(f.get(), pyargs, N, nullptr) : nullptr);
+        for (size_t i = 0; i < N; ++i) Py_XDECREF(pyargs[i]);
+        if (!res) return failed<R>();
+        R out;
+        if (!result_from_py(res.release(), &out)) return failed<R>();
+        return out;
+    }
+
+    static PyMethodDef def(const char *doc) {
+        return {name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&entry)),
+                METH_FASTCALL | METH_KEYWORDS, doc};
+    }
+};
+
+} // namespace kvtk

@@ -1,0 +1,418 @@
+// The implementation-service frame: an extension class with one field (its
+// binding), the lifecycle methods through which the registry drives it, and
+// one method per library export, each declared once:
+//
+//   #define TIMEKEEPING_OPS(X)
+//       X(TimeFuncInit, int32_t, (Self *self, int64_t apPtr))
+//       X(TConSaveFile, int32_t, (Self *self, kvtk::Text tConFile, int32_t saveMode, int32_t saveForm))
+//   KVTK_DECLARE_SERVICE(_TimeFuncService, _timekeeping_binding, TIMEKEEPING_OPS)
+//
+// The module then defines each body (_TimeFuncServiceOps::TConSaveFile), its
+// documentation string (KVTK_DOC) and its Traits, and KVTK_SERVICE_MODULE
+// derives the method table, the Python methods and the pickling support.
+// Method-table order is the declaration order, checked slot for slot against
+// the binding's table at compile time.
+#pragma once
+#include "method.hpp"
+#include "pickle.hpp"
+#include "typeimport.hpp"
+#include <array>
+#include <vector>
+#include <structmember.h>
+
+namespace kvtk {
+
+struct Required {
+    const char *module;
+    const char *cls;
+};
+
+// What every service's Traits may leave as it is.
+struct ServiceDefaults {
+    static constexpr bool main_library = false;
+    static constexpr std::array<Required, 0> required{};
+    static inline PyMemberDef *members = nullptr;
+};
+
+template <class Traits>
+struct Service {
+    using Object = typename Traits::Object;
+    using VTab = typename Traits::VTab;
+    using BObject = typename Traits::BindingObject;
+    using BVTab = typename Traits::BindingVTab;
+
+    static inline PyTypeObject type = blank_type();
+    static inline VTab vtab{};
+    static inline PyTypeObject *binding_type = nullptr;
+    static inline PyObject *module = nullptr;
+    static inline long checksum = 0;
+    static inline std::string owner;
+
+    static PyObject *&binding(Object *self) { return self->*(Traits::field); }
+
+    static PyObject *global(const char *name) { return module_global(module, name); }
+
+    // The binding of a constructed service, or null with an error.
+    static BObject *bound(Object *self) {
+        PyObject *b = binding(self);
+        if (KV_UNLIKELY(b == Py_None)) {
+            Ref cls(error_class("NotBoundError"));
+            if (cls) PyErr_Format(cls.get(), "%s has no binding: it was not constructed", Traits::cls);
+            return nullptr;
+        }
+        return reinterpret_cast<BObject *>(b);
+    }
+
+    // Calls the binding's forwarder `Slot` (the export of the same name).
+    template <auto Slot, class... A>
+    static auto call(Object *self, A... a) {
+        using R = decltype((std::declval<BVTab>().*Slot)(nullptr, a...));
+        BObject *b = bound(self);
+        if (KV_UNLIKELY(!b)) return R();
+        return (b->vtab->*Slot)(b, a...);
+    }
+
+    // -- lifecycle ------------------------------------------------------------
+
+    static PyObject *call_front(const char *name) {
+        Ref cls(global(name));
+        return cls ? PyObject_CallNoArgs(cls.get()) : nullptr;
+    }
+
+    static PyObject *initialize(Object *self) {
+        BObject *b = bound(self);
+        if (!b) return nullptr;
+        Ref r(b->vtab->initialize(b));
+        if (!r) return nullptr;
+        r.reset(self->vtab->_load_required_services(self));
+        if (!r) return nullptr;
+        Ref main(call_front("DllMainService"));
+        Ref apptr(main ? PyObject_GetAttrString(main.get(), "apptr") : nullptr);
+        int64_t handle;
+        if (!apptr || !to_c(apptr.get(), &handle)) return nullptr;
+        int32_t code = call<Traits::init_export>(self, handle);
+        if (PyErr_Occurred()) return nullptr;
+        if (code != 0) return init_failed(self, b, code, main.get());
+        Py_RETURN_NONE;
+    }
+
+    // The main library hands out the handle instead of taking it.
+    static PyObject *initialize_main(Object *self) {
+        BObject *b = bound(self);
+        if (!b) return nullptr;
+        Ref r(b->vtab->initialize(b));
+        if (!r) return nullptr;
+        r.reset(self->vtab->_load_required_services(self));
+        if (!r) return nullptr;
+        int64_t handle = call<Traits::init_export>(self);
+        if (PyErr_Occurred()) return nullptr;
+        self->apptr = handle;
+        Py_RETURN_NONE;
+    }
+
+    // A library that reports a failed initialisation is released again and
+    // the construction fails with its code and last error message.
+    static PyObject *init_failed(Object *, BObject *b, int32_t code, PyObject *main) {
+        Ref msg(PyObject_CallMethod(main, "GetLastErrMsg", nullptr));
+        if (!msg) {
+            PyErr_Clear();
+            msg.reset(PyUnicode_FromString(""));
+        }
+        Ref released(b->vtab->deinitialize(b));
+        if (!released) PyErr_Clear();
+        Ref cls(error_class("LibraryInitError"));
+        if (!cls) return nullptr;
+        Ref err(PyObject_CallFunction(cls.get(), "siO", Traits::init_name, (int)code, msg.get()));
+        if (err) PyErr_SetObject(cls.get(), err.get());
+        return nullptr;
+    }
+
+    static PyObject *deinitialize(Object *self) {
+        BObject *b = bound(self);
+        if (!b) return nullptr;
+        Ref r(b->vtab->deinitialize(b));
+        if (!r) return nullptr;
+        Py_RETURN_NONE;
+    }
+
+    static PyObject *_load_required_services(Object *) {
+        if constexpr (Traits::main_library) Py_RETURN_NONE;
+        Ref main(call_front("DllMainService"));
+        if (!main) return nullptr;
+        for (const Required &r : Traits::required) {
+            Ref front(call_front(r.cls));
+            if (!front) return nullptr;
+        }
+        Py_RETURN_NONE;
+    }
+
+    static constexpr auto initialize_body = [] {
+        if constexpr (Traits::main_library) return &Service::initialize_main;
+        else return &Service::initialize;
+    }();
+    using Init = Method<initialize_body>;
+    using Deinit = Method<&Service::deinitialize>;
+    using Load = Method<&Service::_load_required_services>;
+
+    // -- construction ---------------------------------------------------------
+
+    static PyObject *tp_new(PyTypeObject *t, PyObject *, PyObject *) {
+        PyObject *o = t->tp_alloc(t, 0);
+        if (!o) return nullptr;
+        auto *self = reinterpret_cast<Object *>(o);
+        self->vtab = &vtab;
+        binding(self) = new_ref(Py_None);
+        return o;
+    }
+
+    static int tp_init(PyObject *o, PyObject *args, PyObject *kwds) {
+        if (PyTuple_GET_SIZE(args) != 0) {
+            raise_count("__init__", 0, PyTuple_GET_SIZE(args));
+            return -1;
+        }
+        if (kwds && PyDict_GET_SIZE(kwds) > 0) {
+            PyObject *key;
+            Py_ssize_t pos = 0;
+            PyDict_Next(kwds, &pos, &key, nullptr);
+            if (!PyUnicode_Check(key))
+                PyErr_Format(PyExc_TypeError, "%.200s() keywords must be strings", "__init__");
+            else
+                PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'", "__init__", key);
+            return -1;
+        }
+        auto *self = reinterpret_cast<Object *>(o);
+        PyObject *b = PyObject_CallNoArgs((PyObject *)binding_type);
+        if (!b) return init_fail();
+        Py_SETREF(binding(self), b);
+        Ref services(global("Services"));
+        Ref registry(services ? PyObject_CallNoArgs(services.get()) : nullptr);
+        Ref r(registry ? PyObject_CallMethodOneArg(registry.get(), KV_STR("initialize_service"), o) : nullptr);
+        return r ? 0 : init_fail();
+    }
+
+    static int init_fail() {
+        add_traceback((owner + ".__init__").c_str(), "korvane");
+        return -1;
+    }
+
+    static int tp_traverse(PyObject *o, visitproc visit, void *arg) {
+        Py_VISIT(binding(reinterpret_cast<Object *>(o)));
+        return 0;
+    }
+
+    static int tp_clear(PyObject *o) {
+        Py_SETREF(binding(reinterpret_cast<Object *>(o)), new_ref(Py_None));
+        return 0;
+    }
+
+    static void tp_dealloc(PyObject *o) {
+        PyObject_GC_UnTrack(o);
+        Py_CLEAR(binding(reinterpret_cast<Object *>(o)));
+        Py_TYPE(o)->tp_free(o);
+    }
+
+    // -- pickling: the state is the binding (which refuses) ---------------------
+
+    static PyObject *reduce(PyObject *o, PyObject *const *, Py_ssize_t nargs, PyObject *kw) {
+        if (!parse_none("__reduce__", nargs, kw)) return nullptr;
+        PyObject *b = binding(reinterpret_cast<Object *>(o));
+        Ref state(PyTuple_Pack(1, b));
+        if (!state) return nullptr;
+        Ref dict(PyObject_GetAttrString(o, "__dict__"));
+        if (!dict) PyErr_Clear();
+        bool use_setstate = b != Py_None;
+        if (dict && dict.get() != Py_None) {
+            Ref grown(PyTuple_Pack(2, b, dict.get()));
+            if (!grown) return nullptr;
+            state = std::move(grown);
+            use_setstate = true;
+        }
+        Ref restore(global(restore_name().c_str()));
+        if (!restore) return nullptr;
+        if (use_setstate)
+            return Py_BuildValue("O(OlO)O", restore.get(), (PyObject *)Py_TYPE(o), checksum, Py_None, state.get());
+        return Py_BuildValue("O(OlO)", restore.get(), (PyObject *)Py_TYPE(o), checksum, state.get());
+    }
+
+    static bool set_state(PyObject *o, PyObject *state) {
+        if (!PyTuple_Check(state)) {
+            PyErr_Format(PyExc_TypeError, "Expected %.16s, got %.200s", "tuple", Py_TYPE(state)->tp_name);
+            return false;
+        }
+        if (PyTuple_GET_SIZE(state) < 1) {
+            PyErr_SetString(PyExc_IndexError, "tuple index out of range");
+            return false;
+        }
+        PyObject *b = PyTuple_GET_ITEM(state, 0);
+        if (!check_instance(b, binding_type, Traits::field_name, true)) return false;
+        Py_SETREF(binding(reinterpret_cast<Object *>(o)), new_ref(b));
+        if (PyTuple_GET_SIZE(state) > 1) {
+            Ref dict(PyObject_GetAttrString(o, "__dict__"));
+            if (!dict) {
+                PyErr_Clear();
+                return true;
+            }
+            Ref r(PyObject_CallMethod(dict.get(), "update", "O", PyTuple_GET_ITEM(state, 1)));
+            return bool(r);
+        }
+        return true;
+    }
+
+    static PyObject *setstate(PyObject *o, PyObject *const *args, Py_ssize_t nargs, PyObject *kw) {
+        if (!parse_one("__setstate__", nargs, kw)) return nullptr;
+        if (!set_state(o, args[0])) return nullptr;
+        Py_RETURN_NONE;
+    }
+
+    static std::string restore_name() { return std::string("_restore_") + Traits::cls; }
+
+    static PyObject *restore(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kw) {
+        static PyObject *names[] = {KV_STR("type"), KV_STR("checksum"), KV_STR("state")};
+        PyObject *a[3];
+        static std::string fname = restore_name();
+        if (!parse_several(fname.c_str(), args, nargs, kw, names, 3, a)) return nullptr;
+        if (!check_checksum(a[1], checksum, Traits::field_name)) return nullptr;
+        if (!PyType_Check(a[0]) || !PyType_IsSubtype((PyTypeObject *)a[0], &type)) {
+            PyErr_Format(PyExc_TypeError, "%S is not a subtype of %s", a[0], Traits::cls);
+            return nullptr;
+        }
+        Ref obj(type.tp_new((PyTypeObject *)a[0], nullptr, nullptr));
+        if (!obj) return nullptr;
+        if (a[2] != Py_None && !set_state(obj.get(), a[2])) return nullptr;
+        return obj.release();
+    }
+
+    // -- the class and its module ---------------------------------------------
+
+    static inline std::vector<PyMethodDef> methods;
+
+    template <class M>
+    static void add(const char *name, const char *decl, const char *doc) {
+        M::init(name, decl, owner);
+        methods.push_back(M::def(doc));
+    }
+
+    static PyObject *init_module(PyModuleDef *def) {
+        if (module) {
+            PyErr_Format(PyExc_ImportError, "%s can be initialised only once per process", Traits::module);
+            return nullptr;
+        }
+        owner = std::string(Traits::module) + "." + Traits::cls;
+        methods.clear();
+        add<Init>("initialize", "(self)", nullptr);
+        add<Deinit>("deinitialize", "(self)", nullptr);
+        add<Load>("_load_required_services", "(self)", nullptr);
+        vtab.initialize = &Init::slot;
+        vtab.deinitialize = &Deinit::slot;
+        vtab._load_required_services = &Load::slot;
+        Traits::add_operations();
+        for (PyMethodDef &m : methods)
+            if (!m.ml_name) return nullptr;
+        methods.push_back({"__reduce__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&reduce)),
+                           METH_FASTCALL | METH_KEYWORDS, nullptr});
+        methods.push_back({"__setstate__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&setstate)),
+                           METH_FASTCALL | METH_KEYWORDS, nullptr});
+        methods.push_back({nullptr, nullptr, 0, nullptr});
+
+        checksum = fields_checksum({Traits::field_name});
+        if (checksum < 0) return nullptr;
+
+        static std::string full = owner;
+        type.tp_name = full.c_str();
+        type.tp_basicsize = sizeof(Object);
+        type.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE | Py_TPFLAGS_HAVE_GC;
+        type.tp_new = tp_new;
+        type.tp_init = tp_init;
+        type.tp_dealloc = tp_dealloc;
+        type.tp_traverse = tp_traverse;
+        type.tp_clear = tp_clear;
+        type.tp_methods = methods.data();
+        type.tp_members = Traits::members;
+        if (PyType_Ready(&type) < 0 || !publish_vtable(&type, &vtab)) return nullptr;
+
+        Ref m(PyModule_Create(def));
+        if (!m) return nullptr;
+        module = m.get();
+        if (!bind_module(m.get())) {
+            module = nullptr;
+            return nullptr;
+        }
+        return m.release();
+    }
+
+    static bool bind_module(PyObject *m) {
+        if (PyModule_AddObject(m, Traits::cls, new_ref((PyObject *)&type)) < 0) return false;
+        BVTab *bvtab = nullptr;
+        binding_type = import_class(Traits::binding_module, Traits::binding_cls, sizeof(BObject), &bvtab);
+        if (!binding_type) return false;
+        if (PyModule_AddObject(m, Traits::binding_cls, new_ref((PyObject *)binding_type)) < 0) return false;
+        const Required fixed[] = {{"korvane.services.services", "Services"},
+                                  {"korvane.services.library_main_front", "DllMainService"}};
+        // The main library's own service is what the library-main front is made from.
+        for (const Required &r : fixed)
+            if (!(Traits::main_library && r.cls == fixed[1].cls) && !bind_import(m, r)) return false;
+        for (const Required &r : Traits::required)
+            if (!bind_import(m, r)) return false;
+        static PyMethodDef restore_def = {nullptr, nullptr, 0, nullptr};
+        static std::string rname = restore_name();
+        restore_def = {rname.c_str(), reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&Service::restore)),
+                       METH_FASTCALL | METH_KEYWORDS, nullptr};
+        Ref fn(PyCFunction_NewEx(&restore_def, nullptr, PyModule_GetNameObject(m)));
+        return fn && PyModule_AddObject(m, rname.c_str(), fn.release()) == 0;
+    }
+
+    static bool bind_import(PyObject *m, const Required &r) {
+        Ref v(import_from(r.module, r.cls));
+        return v && PyModule_AddObject(m, r.cls, v.release()) == 0;
+    }
+};
+
+} // namespace kvtk
+
+#define KVTK_OP_DECL(name, R, params) static R name params;
+#define KVTK_OP_SLOT(name, R, params) decltype(&Ops::name) name;
+
+#define KVTK_DECLARE_SERVICE(Class, field, OPS) KVTK_DECLARE_SERVICE_EX(Class, field, OPS, )
+
+// `extra` declares fields that follow the binding.
+#define KVTK_DECLARE_SERVICE_EX(Class, field, OPS, extra)                      \
+    struct Class##VTab;                                                        \
+    struct Class##Object {                                                     \
+        PyObject_HEAD                                                          \
+        Class##VTab *vtab;                                                     \
+        PyObject *field;                                                       \
+        extra                                                                  \
+    };                                                                         \
+    struct Class##Ops {                                                        \
+        using Self = Class##Object;                                            \
+        OPS(KVTK_OP_DECL)                                                      \
+    };                                                                         \
+    struct Class##VTab {                                                       \
+        using Self = Class##Object;                                            \
+        using Ops = Class##Ops;                                                \
+        PyObject *(*initialize)(Self *);                                       \
+        PyObject *(*deinitialize)(Self *);                                     \
+        PyObject *(*_load_required_services)(Self *);                          \
+        OPS(KVTK_OP_SLOT)                                                      \
+    };
+
+// Documentation string of operation `name`.
+#define KVTK_DOC(name, text) [[maybe_unused]] constexpr const char *doc_##name = text;
+
+// Each operation stands at the same place as the binding's forwarder of the same name.
+#define KVTK_SAME_SLOT(name, R, params)                                        \
+    static_assert(offsetof(VTab, name) == offsetof(BVTab, name),               \
+                  #name ": method-table slot differs from the binding's");
+#define KVTK_ADD_OP(name, R, params)                                           \
+    S::add<kvtk::Method<&Ops::name>>(#name, #params, doc_##name);              \
+    S::vtab.name = &kvtk::Method<&Ops::name>::slot;
+
+#define KVTK_SERVICE_MODULE(modname, Traits, OPS)                              \
+    namespace {                                                                \
+    PyModuleDef module_def = {PyModuleDef_HEAD_INIT, #modname, nullptr, -1, nullptr, nullptr, nullptr, nullptr, nullptr}; \
+    }                                                                          \
+    void Traits::add_operations() {                                            \
+        using S = kvtk::Service<Traits>;                                       \
+        OPS(KVTK_ADD_OP)                                                       \
+    }                                                                          \
+    PyMODINIT_FUNC PyInit_##modname(void) { return kvtk::Service<Traits>::init_module(&module_def); }
