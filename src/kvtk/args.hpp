@@ -16,20 +16,23 @@ inline bool no_keywords(const char *fname, PyObject *kwnames) {
     return true;
 }
 
+// As the host's own calling layer: keywords are refused before the count is looked at.
 inline bool parse_none(const char *fname, Py_ssize_t nargs, PyObject *kwnames) {
+    if (!no_keywords(fname, kwnames)) return false;
     if (nargs != 0) {
         PyErr_Format(PyExc_TypeError, "%.200s() takes no arguments (%zd given)", fname, nargs);
         return false;
     }
-    return no_keywords(fname, kwnames);
+    return true;
 }
 
 inline bool parse_one(const char *fname, Py_ssize_t nargs, PyObject *kwnames) {
+    if (!no_keywords(fname, kwnames)) return false;
     if (nargs != 1) {
         PyErr_Format(PyExc_TypeError, "%.200s() takes exactly one argument (%zd given)", fname, nargs);
         return false;
     }
-    return no_keywords(fname, kwnames);
+    return true;
 }
 
 inline void raise_count(const char *fname, Py_ssize_t expected, Py_ssize_t given) {

@@ -121,6 +121,12 @@ struct Binding {
         if (!release) return nullptr;
         Ref handle(PyObject_GetAttrString(self->_library, "_handle"));
         if (!handle) return nullptr;
+        // Releasing more often than loading would hand the loader a stale handle.
+        if (self->state.loads <= 0) {
+            Ref cls(error_class("NotBoundError"));
+            if (cls) PyErr_Format(cls.get(), "%s: %U is already released", Info.cls, Info.file);
+            return nullptr;
+        }
         Ref r(PyObject_CallOneArg(release.get(), handle.get()));
         if (!r) return nullptr;
         if (self->state.loads > 0) self->state.loads -= 1;

@@ -382,11 +382,9 @@ HAND_ON = [
 def test_list_export_writes_the_announced_count(library, count_export, count_args, list_export, list_args, per, ctype, count, clean_journal):
     lib = load(library)
     clean_journal.force_int(count_export, count)
-    lib[count_export].restype = ctypes.c_int32
     assert lib[count_export](*count_args) == count
     written = max(count, 0) * per
     data = (ctype * (written + 2))(*[-99] * (written + 2))
-    lib[list_export].restype = None
     lib[list_export](*list_args, data)
     assert list(data[written:]) == [-99, -99]
     assert all(x != -99 for x in data[:written])

@@ -1,1 +1,3 @@
-// placeholder
+#include "observation_binding.hpp"
+
+KVTK_BINDING_MODULE(observation_binding, "korvane.wrappers", ObsWrapper, "Obs", OBS_EXPORTS)

@@ -1,1 +1,3 @@
-// placeholder
+#include "sensor_binding.hpp"
+
+KVTK_BINDING_MODULE(sensor_binding, "korvane.wrappers", SensorWrapper, "Sensor", SENSOR_EXPORTS)

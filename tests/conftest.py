@@ -1,0 +1,51 @@
+"""Shared fixtures: the stand-in library folder, its journal, and a registry
+that every test finds not initialised, in the directory it started in."""
+
+import os
+
+import pytest
+
+from korvane import standin
+from korvane.services.services import Services
+
+
+@pytest.fixture(autouse=True)
+def clean_process():
+    """Each test starts and ends with the registry torn down and the working
+    directory where it was."""
+    cwd = os.getcwd()
+    yield
+    registry = Services()
+    for _ in range(10):
+        if not registry._service_list:
+            break
+        try:
+            registry.deinitialize()
+        except Exception:
+            pass
+    registry._service_list = []
+    registry._is_initialized = False
+    registry._service_bin_path = None
+    registry._current_path = None
+    os.chdir(cwd)
+
+
+@pytest.fixture
+def journal():
+    j = standin.journal()
+    j.reset()
+    yield j
+    j.reset()
+
+
+@pytest.fixture
+def library_folder():
+    return standin.folder()
+
+
+@pytest.fixture
+def registry(library_folder):
+    """The registry, initialised with the stand-in folder."""
+    r = Services()
+    r.initialize(library_folder)
+    return r

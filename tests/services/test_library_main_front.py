@@ -1,0 +1,78 @@
+"""The library-main front: one instance holding the library handle, torn down
+by the registry and then forgotten."""
+
+import pytest
+
+from korvane.errors import NotBoundError
+from korvane.metasingleton import Metasingleton
+from korvane.services._library_main_core import _DllMainService
+from korvane.services.library_main_front import DllMainService
+from korvane.services.services import Services
+
+HANDLE = 0x5A5A0000C0DE  # the stand-in's handle: more than 32 bits
+
+
+def test_class_shape():
+    assert type(DllMainService) is Metasingleton
+    assert DllMainService.__bases__ == (_DllMainService,)
+    assert DllMainService.__module__ == "korvane.services.library_main_front"
+    assert DllMainService.__doc__ is None
+    assert set(DllMainService.__dict__) >= {"__metaclass__", "deinitialize"}
+
+
+def test_needs_an_initialised_registry():
+    with pytest.raises(Exception, match=r"^Services is not initialized, Call Services\(\)\.initialize\(\.\.\.\) first$"):
+        DllMainService()
+
+
+def test_singleton_handle_and_registration(registry, journal):
+    main = DllMainService()
+    assert main is DllMainService()
+    assert main.apptr == HANDLE
+    assert registry._service_list == [main]
+    assert journal.lines() == ["DllMainInit()"]
+
+
+def test_last_error_message_and_info(registry, journal):
+    main = DllMainService()
+    journal.set_last_error("nothing loaded")
+    msg = main.GetLastErrMsg()
+    assert len(msg) == 128 and msg.rstrip("\0") == "nothing loaded"
+    assert main.DllMainGetInfo().startswith("Stand-in DllMain")
+
+
+def test_teardown_releases_the_library_and_forgets_the_instance(registry, journal, library_folder):
+    main = DllMainService()
+    registry.deinitialize()
+    assert registry._service_list == []
+    # the old object's library is released: using it raises instead of crashing
+    with pytest.raises(NotBoundError, match="GetLastErrMsg"):
+        main.GetLastErrMsg()
+    registry.initialize(library_folder)
+    assert DllMainService() is not main
+
+
+def test_direct_deinitialize_releases_then_forgets(registry):
+    main = DllMainService()
+    main.deinitialize()
+    with pytest.raises(NotBoundError):
+        main.GetLastErrMsg()
+    assert DllMainService() is not main
+
+
+def test_a_failing_base_teardown_keeps_the_instance(registry):
+    main = DllMainService()
+    _DllMainService.deinitialize(main)  # the base alone: released, still remembered
+    with pytest.raises(NotBoundError, match="already released"):
+        main.deinitialize()
+    assert DllMainService() is main
+
+
+@pytest.mark.parametrize("call, message", [
+    (lambda m: m.deinitialize(1), "deinitialize() takes exactly one argument (2 given)"),
+    (lambda m: m.deinitialize(x=1), "deinitialize() takes no keyword arguments"),
+])
+def test_deinitialize_argument_messages(registry, call, message):
+    with pytest.raises(TypeError) as e:
+        call(DllMainService())
+    assert str(e.value) == message
