@@ -6,6 +6,7 @@ import os
 import pytest
 
 from korvane import standin
+from korvane.metasingleton import Metasingleton
 from korvane.services.services import Services
 
 
@@ -24,6 +25,10 @@ def clean_process():
         except Exception:
             pass
     registry._service_list = []
+    # a front whose teardown failed stays remembered: forget it too
+    for cls in list(Metasingleton._instances):
+        if cls is not Services:
+            Metasingleton._deleteInstance(cls)
     registry._is_initialized = False
     registry._service_bin_path = None
     registry._current_path = None

@@ -5,8 +5,9 @@ import math
 from pathlib import Path
 
 import pytest
+from korvane import standin
 
-STANDIN = Path(__file__).resolve().parents[2] / "src" / "korvane" / "_standin"
+STANDIN = Path(standin.folder())
 
 D, I, L, S = ctypes.c_double, ctypes.c_int32, ctypes.c_int64, ctypes.c_char_p
 

@@ -9,8 +9,9 @@ import random
 from pathlib import Path
 
 import pytest
+from korvane import standin
 
-STANDIN = Path(__file__).resolve().parents[2] / "src" / "korvane" / "_standin"
+STANDIN = Path(standin.folder())
 
 D, I, L, S = ctypes.c_double, ctypes.c_int32, ctypes.c_int64, ctypes.c_char_p
 DP, IP = ctypes.POINTER(ctypes.c_double), ctypes.POINTER(ctypes.c_int32)
