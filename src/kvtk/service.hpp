@@ -114,6 +114,8 @@ struct Service {
     // the construction fails with its code and last error message.
     static PyObject *init_failed(Object *, BObject *b, int32_t code, PyObject *main) {
         Ref msg(PyObject_CallMethod(main, "GetLastErrMsg", nullptr));
+        if (msg && PyUnicode_Check(msg.get()))  // the message without its buffer's NUL tail
+            msg.reset(PyObject_CallMethod(msg.get(), "rstrip", "s", "\0"));
         if (!msg) {
             PyErr_Clear();
             msg.reset(PyUnicode_FromString(""));

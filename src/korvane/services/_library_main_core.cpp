@@ -1,5 +1,6 @@
 #include "_library_main_core.hpp"
 #include "korvane/data/_common.hpp"
+#include "kvtk/doc.hpp"
 
 namespace {
 
@@ -36,13 +37,42 @@ LIBRARY_MAIN_OPS(KVTK_SAME_SLOT)
 
 } // namespace
 
-KVTK_DOC(DllMainInit, "DllMainInit\n\nInitialises the library and returns its handle.\n\nReturns:\n    int64: the library handle, passed to the init function of every library file.")
-KVTK_DOC(DllMainGetInfo, "DllMainGetInfo\n\nReturns information about the current version of the main library.\n\nReturns:\n    str: version information, 128 characters.")
-KVTK_DOC(DllMainLoadFile, "DllMainLoadFile(dllMainFile)\n\nLoads the main library's settings from a file.\n\nParameters:\n    dllMainFile (str, 512 characters): the file name.\n\nReturns:\n    int: 0 on success, non-0 on an error.")
-KVTK_DOC(OpenLogFile, "OpenLogFile(fileName)\n\nOpens the library's log file.\n\nParameters:\n    fileName (str, 512 characters): the file name.\n\nReturns:\n    int: 0 on success, non-0 on an error.")
-KVTK_DOC(CloseLogFile, "CloseLogFile\n\nCloses the library's log file.")
-KVTK_DOC(GetLastErrMsg, "GetLastErrMsg\n\nReturns the library's last error message.\n\nReturns:\n    str: the message, 128 characters.")
-KVTK_DOC(GetLastInfoMsg, "GetLastInfoMsg\n\nReturns the library's last information message.\n\nReturns:\n    str: the message, 128 characters.")
+KVTK_DOC(DllMainInit,
+         DOC_HEAD("DllMainInit", "Initialises the library and returns its handle.")
+         DOC_NO_PARAMS
+         DOC_RETURNS("apPtr: int64")
+         DOC_ITEM("apPtr", "int64", "The library handle, which the init function of every library file takes."))
+KVTK_DOC(DllMainGetInfo,
+         DOC_HEAD("DllMainGetInfo", "Returns information about the current version of the main library.")
+         DOC_NO_PARAMS
+         DOC_RETURNS("infoStr: str")
+         DOC_ITEM("infoStr", "str, 128 characters", "The version information."))
+KVTK_DOC(DllMainLoadFile,
+         DOC_HEAD("DllMainLoadFile", "Loads the main library's settings from a file.")
+         DOC_PARAMS("dllMainFile: str")
+         DOC_ITEM("dllMainFile", "str, 512 characters", "The file to read.")
+         DOC_RETURNS("errCode: int")
+         DOC_ITEM("errCode", "int", "0 if the file was loaded, non-0 on an error."))
+KVTK_DOC(OpenLogFile,
+         DOC_HEAD("OpenLogFile", "Opens the library's log file.")
+         DOC_PARAMS("fileName: str")
+         DOC_ITEM("fileName", "str, 512 characters", "The log file.")
+         DOC_RETURNS("errCode: int")
+         DOC_ITEM("errCode", "int", "0 if the file was opened, non-0 on an error."))
+KVTK_DOC(CloseLogFile,
+         DOC_HEAD("CloseLogFile", "Closes the library's log file.")
+         DOC_NO_PARAMS
+         DOC_RETURNS_NONE)
+KVTK_DOC(GetLastErrMsg,
+         DOC_HEAD("GetLastErrMsg", "Returns the library's last error message.")
+         DOC_NO_PARAMS
+         DOC_RETURNS("lastErrMsg: str")
+         DOC_ITEM("lastErrMsg", "str, 128 characters", "The message."))
+KVTK_DOC(GetLastInfoMsg,
+         DOC_HEAD("GetLastInfoMsg", "Returns the library's last information message.")
+         DOC_NO_PARAMS
+         DOC_RETURNS("lastInfoMsg: str")
+         DOC_ITEM("lastInfoMsg", "str, 128 characters", "The message."))
 
 int64_t Ops::DllMainInit(Self *self) { return S::call<&BVTab::DllMainInit>(self); }
 

@@ -1,0 +1,118 @@
+"""Fixtures of the time and environment service tests: the services on the
+stand-in library, and a way to reach an operation through the class's method
+table, the path that C callers (and the services' own initialize) take."""
+
+import ctypes
+
+import pytest
+
+I, L, D, O = ctypes.c_int32, ctypes.c_int64, ctypes.c_double, ctypes.py_object
+
+# Method-table order with each slot's C result and arguments after the object
+# (text and objects travel as object pointers).
+LIFECYCLE = [("initialize", O, []), ("deinitialize", O, []), ("_load_required_services", O, [])]
+
+TIME_TABLE = LIFECYCLE + [
+    ("TimeFuncInit", I, [L]),
+    ("TimeFuncGetInfo", O, []),
+    ("TConLoadFile", I, [O]),
+    ("TimeFuncLoadFile", I, [O]),
+    ("IsTConFileLoaded", I, []),
+    ("TConSaveFile", I, [O, I, I]),
+    ("TConAddARec", I, [D] * 7),
+    ("TConAddOne", I, [D] * 6),
+    ("UTCToTConRec", O, [D]),
+    ("TConRemoveAll", I, []),
+    ("UTCToDTG20", O, [D]),
+    ("UTCToDTG19", O, [D]),
+    ("UTCToDTG17", O, [D]),
+    ("UTCToDTG15", O, [D]),
+    ("DTGToUTC", D, [O]),
+    ("UTCToTAI", D, [D]),
+    ("UTCToUT1", D, [D]),
+    ("UTCToET", D, [D]),
+    ("TAIToUTC", D, [D]),
+    ("TAIToUT1", D, [D]),
+    ("YrDaysToUTC", D, [I, D]),
+    ("UTCToYrDays", O, [D]),
+    ("TimeComps1ToUTC", D, [I, I, I, I, D]),
+    ("UTCToTimeComps1", O, [D]),
+    ("TimeComps2ToUTC", D, [I, I, I, I, I, D]),
+    ("UTCToTimeComps2", O, [D]),
+    ("ThetaGrnwch", D, [D, L]),
+    ("ThetaGrnwchFK4", D, [D]),
+    ("ThetaGrnwchFK5", D, [D]),
+    ("TimeConvFrTo", D, [I, D]),
+    ("Get6P", O, []),
+    ("Set6P", O, [I, I, D, D, D]),
+    ("Get6PCardLine", O, []),
+]
+
+ENV_TABLE = LIFECYCLE + [
+    ("EnvInit", I, [L]),
+    ("EnvGetInfo", O, []),
+    ("EnvLoadFile", I, [O]),
+    ("EnvSaveFile", I, [O, I, I]),
+    ("EnvGetFkIdx", I, []),
+    ("EnvSetFkIdx", O, [I]),
+    ("EnvGetGeoIdx", I, []),
+    ("EnvSetGeoIdx", O, [I]),
+    ("EnvGetGeoStr", O, []),
+    ("EnvSetGeoStr", O, [O]),
+    ("EnvGetGeoConst", D, [I]),
+    ("EnvGetFkConst", D, [I]),
+    ("EnvGetFkPtr", L, []),
+]
+
+TABLES = {"_TimeFuncService": TIME_TABLE, "_EnvConstService": ENV_TABLE}
+
+_capsule_pointer = ctypes.pythonapi.PyCapsule_GetPointer
+_capsule_pointer.restype = ctypes.c_void_p
+_capsule_pointer.argtypes = [ctypes.py_object, ctypes.c_char_p]
+
+
+def call_through_table(obj, name, *args):
+    """Calls operation `name` of `obj` through the method table that its
+    implementation class publishes, as another module's C code would."""
+    cls = next(c for c in type(obj).__mro__ if "__kv_vtable__" in c.__dict__)
+    table = TABLES[cls.__name__]
+    index = [entry[0] for entry in table].index(name)
+    _, restype, argtypes = table[index]
+    base = _capsule_pointer(cls.__dict__["__kv_vtable__"], b"korvane.vtable")
+    address = ctypes.c_void_p.from_address(base + index * ctypes.sizeof(ctypes.c_void_p)).value
+    # PYFUNCTYPE: the slot runs with the interpreter lock and its exception is raised here.
+    slot = ctypes.PYFUNCTYPE(restype, ctypes.py_object, *argtypes)(address)
+    return slot(obj, *args)
+
+
+call_through_table.tables = TABLES
+
+
+@pytest.fixture
+def through_table():
+    """call(obj, name, *args): the operation reached through the method table;
+    `.tables` gives each implementation class's slots in order."""
+    return call_through_table
+
+
+@pytest.fixture
+def time_service(registry, journal):
+    """The time service, with an empty timing-constants table and zero 6P
+    settings (the stand-in keeps them while its file stays loaded)."""
+    from korvane.services.timekeeping_front import TimeFuncService
+
+    service = TimeFuncService()
+    service.TConRemoveAll()
+    service.Set6P(0, 0, 0.0, 0.0, 0.0)
+    journal.reset()
+    return service
+
+
+@pytest.fixture
+def env_service(registry, journal):
+    """The environment service, at the library's defaults (WGS-72, FK5)."""
+    from korvane.services.earth_model_front import EnvConstService
+
+    service = EnvConstService()
+    journal.reset()
+    return service
