@@ -146,6 +146,27 @@ inline PyObject *to_py(CharCode c) { return PyLong_FromLong(c.v); }
 inline PyObject *to_py(CharText c) { return PyUnicode_FromOrdinal((unsigned char)c.v); }
 inline PyObject *to_py(PyObject *o) { return o; }
 
+// After a library call that returns nothing: None, or null when the call failed.
+inline PyObject *none_unless_failed() { return PyErr_Occurred() ? nullptr : new_ref(Py_None); }
+
+// The out-values of a library call as a tuple, in the library's order, or
+// null when the call failed.
+template <class... V>
+inline PyObject *out_tuple(V... v) {
+    if (PyErr_Occurred()) return nullptr;
+    PyObject *items[] = {to_py(v)...};
+    PyObject *t = PyTuple_New(sizeof...(V));
+    for (size_t i = 0; i < sizeof...(V); ++i) {
+        if (!items[i] || !t) {
+            for (size_t k = i; k < sizeof...(V); ++k) Py_XDECREF(items[k]);
+            Py_XDECREF(t);
+            return nullptr;
+        }
+        PyTuple_SET_ITEM(t, i, items[i]);
+    }
+    return t;
+}
+
 // Python to a C result, when an override in Python produced it.  Steals `o`.
 template <class R> bool result_from_py(PyObject *o, R *out);
 template <> inline bool result_from_py(PyObject *o, int32_t *out) { Ref r(o); return to_c(o, out); }

@@ -36,7 +36,6 @@ using S = kvtk::Service<Traits>;
 
 EARTH_MODEL_OPS(KVTK_SAME_SLOT)
 
-PyObject *none_unless_failed() { return PyErr_Occurred() ? nullptr : kvtk::none(); }
 
 } // namespace
 
@@ -140,14 +139,14 @@ int32_t Ops::EnvGetFkIdx(Self *self) { return S::call<&BVTab::EnvGetFkIdx>(self)
 
 PyObject *Ops::EnvSetFkIdx(Self *self, int32_t xf_FkMod) {
     S::call<&BVTab::EnvSetFkIdx>(self, xf_FkMod);
-    return none_unless_failed();
+    return kvtk::none_unless_failed();
 }
 
 int32_t Ops::EnvGetGeoIdx(Self *self) { return S::call<&BVTab::EnvGetGeoIdx>(self); }
 
 PyObject *Ops::EnvSetGeoIdx(Self *self, int32_t xf_GeoMod) {
     S::call<&BVTab::EnvSetGeoIdx>(self, xf_GeoMod);
-    return none_unless_failed();
+    return kvtk::none_unless_failed();
 }
 
 kvtk::Str Ops::EnvGetGeoStr(Self *self) {
@@ -158,7 +157,7 @@ PyObject *Ops::EnvSetGeoStr(Self *self, kvtk::Text geoStr) {
     korvane::TextIn<kGeoNameWidth> name(geoStr);
     if (!name.ok()) return nullptr;
     S::call<&BVTab::EnvSetGeoStr>(self, name.get());
-    return none_unless_failed();
+    return kvtk::none_unless_failed();
 }
 
 double Ops::EnvGetGeoConst(Self *self, int32_t xf_GeoCon) { return S::call<&BVTab::EnvGetGeoConst>(self, xf_GeoCon); }

@@ -92,7 +92,7 @@ int32_t Ops::OpenLogFile(Self *self, kvtk::Text fileName) {
 
 PyObject *Ops::CloseLogFile(Self *self) {
     S::call<&BVTab::CloseLogFile>(self);
-    return PyErr_Occurred() ? nullptr : kvtk::none();
+    return kvtk::none_unless_failed();
 }
 
 kvtk::Str Ops::GetLastErrMsg(Self *self) {

@@ -37,12 +37,6 @@ using S = kvtk::Service<Traits>;
 
 TIMEKEEPING_OPS(KVTK_SAME_SLOT)
 
-// A tuple of the out-values, or null when the call failed (unbound binding).
-template <class... V>
-PyObject *out_tuple(const char *format, V... v) {
-    if (PyErr_Occurred()) return nullptr;
-    return Py_BuildValue(format, v...);
-}
 
 } // namespace
 
@@ -321,7 +315,7 @@ int32_t Ops::TConAddOne(Self *self, double refDs50UTC, double taiMinusUTC, doubl
 PyObject *Ops::UTCToTConRec(Self *self, double ds50UTC) {
     double taiMinusUTC = 0.0, ut1MinusUTC = 0.0, ut1Rate = 0.0, polarX = 0.0, polarY = 0.0;
     S::call<&BVTab::UTCToTConRec>(self, ds50UTC, &taiMinusUTC, &ut1MinusUTC, &ut1Rate, &polarX, &polarY);
-    return out_tuple("(ddddd)", taiMinusUTC, ut1MinusUTC, ut1Rate, polarX, polarY);
+    return kvtk::out_tuple(taiMinusUTC, ut1MinusUTC, ut1Rate, polarX, polarY);
 }
 
 int32_t Ops::TConRemoveAll(Self *self) { return S::call<&BVTab::TConRemoveAll>(self); }
@@ -367,7 +361,7 @@ PyObject *Ops::UTCToYrDays(Self *self, double ds50UTC) {
     int32_t year = 0;
     double dayOfYear = 0.0;
     S::call<&BVTab::UTCToYrDays>(self, ds50UTC, &year, &dayOfYear);
-    return out_tuple("(id)", (int)year, dayOfYear);
+    return kvtk::out_tuple(year, dayOfYear);
 }
 
 double Ops::TimeComps1ToUTC(Self *self, int32_t year, int32_t dayOfYear, int32_t hh, int32_t mm, double sss) {
@@ -378,7 +372,7 @@ PyObject *Ops::UTCToTimeComps1(Self *self, double ds50UTC) {
     int32_t year = 0, dayOfYear = 0, hh = 0, mm = 0;
     double sss = 0.0;
     S::call<&BVTab::UTCToTimeComps1>(self, ds50UTC, &year, &dayOfYear, &hh, &mm, &sss);
-    return out_tuple("(iiiid)", (int)year, (int)dayOfYear, (int)hh, (int)mm, sss);
+    return kvtk::out_tuple(year, dayOfYear, hh, mm, sss);
 }
 
 double Ops::TimeComps2ToUTC(Self *self, int32_t year, int32_t mon, int32_t dayOfMonth, int32_t hh, int32_t mm,
@@ -390,7 +384,7 @@ PyObject *Ops::UTCToTimeComps2(Self *self, double ds50UTC) {
     int32_t year = 0, month = 0, dayOfMonth = 0, hh = 0, mm = 0;
     double sss = 0.0;
     S::call<&BVTab::UTCToTimeComps2>(self, ds50UTC, &year, &month, &dayOfMonth, &hh, &mm, &sss);
-    return out_tuple("(iiiiid)", (int)year, (int)month, (int)dayOfMonth, (int)hh, (int)mm, sss);
+    return kvtk::out_tuple(year, month, dayOfMonth, hh, mm, sss);
 }
 
 // -- Greenwich angle, generic conversion, prediction control --------------------
@@ -412,13 +406,13 @@ PyObject *Ops::Get6P(Self *self) {
     int32_t startFrEpoch = 0, stopFrEpoch = 0;
     double startTime = 0.0, stopTime = 0.0, interval = 0.0;
     S::call<&BVTab::Get6P>(self, &startFrEpoch, &stopFrEpoch, &startTime, &stopTime, &interval);
-    return out_tuple("(iiddd)", (int)startFrEpoch, (int)stopFrEpoch, startTime, stopTime, interval);
+    return kvtk::out_tuple(startFrEpoch, stopFrEpoch, startTime, stopTime, interval);
 }
 
 PyObject *Ops::Set6P(Self *self, int32_t startFrEpoch, int32_t stopFrEpoch, double startTime, double stopTime,
                      double interval) {
     S::call<&BVTab::Set6P>(self, startFrEpoch, stopFrEpoch, startTime, stopTime, interval);
-    return PyErr_Occurred() ? nullptr : kvtk::none();
+    return kvtk::none_unless_failed();
 }
 
 kvtk::Str Ops::Get6PCardLine(Self *self) {
