@@ -10,6 +10,7 @@
 // Fields, method-table order, binding order and the pickling message all come
 // from that one table.
 #pragma once
+#include "extclass.hpp"
 #include "method.hpp"
 #include "typeimport.hpp"
 #include <algorithm>
@@ -175,22 +176,6 @@ struct Binding {
         return o;
     }
 
-    static int tp_traverse(PyObject *o, visitproc visit, void *arg) {
-        Py_VISIT(reinterpret_cast<Object *>(o)->_library);
-        return 0;
-    }
-
-    static int tp_clear(PyObject *o) {
-        Py_SETREF(reinterpret_cast<Object *>(o)->_library, new_ref(Py_None));
-        return 0;
-    }
-
-    static void tp_dealloc(PyObject *o) {
-        PyObject_GC_UnTrack(o);
-        Py_CLEAR(reinterpret_cast<Object *>(o)->_library);
-        Py_TYPE(o)->tp_free(o);
-    }
-
     static inline PyMethodDef methods[6] = {};
 
     static PyObject *init_module(PyModuleDef *def) {
@@ -223,16 +208,7 @@ struct Binding {
         vtab.deinitialize = &Deinit::slot;
         vtab._initialize_function_pointers = &Bind::slot;
 
-        static std::string full = owner;
-        type.tp_name = full.c_str();
-        type.tp_basicsize = sizeof(Object);
-        type.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE | Py_TPFLAGS_HAVE_GC;
-        type.tp_new = tp_new;
-        type.tp_dealloc = tp_dealloc;
-        type.tp_traverse = tp_traverse;
-        type.tp_clear = tp_clear;
-        type.tp_methods = methods;
-        if (PyType_Ready(&type) < 0 || !publish_vtable(&type, &vtab)) return nullptr;
+        if (!ready_class<Object, &Object::_library>(type, owner, tp_new, methods, &vtab)) return nullptr;
 
         Ref m(PyModule_Create(def));
         if (!m) return nullptr;

@@ -13,6 +13,7 @@
 // Method-table order is the declaration order, checked slot for slot against
 // the binding's table at compile time.
 #pragma once
+#include "extclass.hpp"
 #include "method.hpp"
 #include "pickle.hpp"
 #include "typeimport.hpp"
@@ -79,13 +80,20 @@ struct Service {
         return cls ? PyObject_CallNoArgs(cls.get()) : nullptr;
     }
 
-    static PyObject *initialize(Object *self) {
+    // The first two steps of every initialisation: the binding loads the
+    // library, then the services this one needs are created.  Both are
+    // reached through the method tables, so overrides run.
+    static BObject *load_and_require(Object *self) {
         BObject *b = bound(self);
         if (!b) return nullptr;
         Ref r(b->vtab->initialize(b));
-        if (!r) return nullptr;
-        r.reset(self->vtab->_load_required_services(self));
-        if (!r) return nullptr;
+        if (r) r.reset(self->vtab->_load_required_services(self));
+        return r ? b : nullptr;
+    }
+
+    static PyObject *initialize(Object *self) {
+        BObject *b = load_and_require(self);
+        if (!b) return nullptr;
         Ref main(call_front("DllMainService"));
         Ref apptr(main ? PyObject_GetAttrString(main.get(), "apptr") : nullptr);
         int64_t handle;
@@ -98,12 +106,7 @@ struct Service {
 
     // The main library hands out the handle instead of taking it.
     static PyObject *initialize_main(Object *self) {
-        BObject *b = bound(self);
-        if (!b) return nullptr;
-        Ref r(b->vtab->initialize(b));
-        if (!r) return nullptr;
-        r.reset(self->vtab->_load_required_services(self));
-        if (!r) return nullptr;
+        if (!load_and_require(self)) return nullptr;
         int64_t handle = call<Traits::init_export>(self);
         if (PyErr_Occurred()) return nullptr;
         self->apptr = handle;
@@ -195,22 +198,6 @@ struct Service {
     static int init_fail() {
         add_traceback((owner + ".__init__").c_str(), "korvane");
         return -1;
-    }
-
-    static int tp_traverse(PyObject *o, visitproc visit, void *arg) {
-        Py_VISIT(binding(reinterpret_cast<Object *>(o)));
-        return 0;
-    }
-
-    static int tp_clear(PyObject *o) {
-        Py_SETREF(binding(reinterpret_cast<Object *>(o)), new_ref(Py_None));
-        return 0;
-    }
-
-    static void tp_dealloc(PyObject *o) {
-        PyObject_GC_UnTrack(o);
-        Py_CLEAR(binding(reinterpret_cast<Object *>(o)));
-        Py_TYPE(o)->tp_free(o);
     }
 
     // -- pickling: the state is the binding (which refuses) ---------------------
@@ -319,18 +306,9 @@ struct Service {
         checksum = fields_checksum({Traits::field_name});
         if (checksum < 0) return nullptr;
 
-        static std::string full = owner;
-        type.tp_name = full.c_str();
-        type.tp_basicsize = sizeof(Object);
-        type.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE | Py_TPFLAGS_HAVE_GC;
-        type.tp_new = tp_new;
         type.tp_init = tp_init;
-        type.tp_dealloc = tp_dealloc;
-        type.tp_traverse = tp_traverse;
-        type.tp_clear = tp_clear;
-        type.tp_methods = methods.data();
         type.tp_members = Traits::members;
-        if (PyType_Ready(&type) < 0 || !publish_vtable(&type, &vtab)) return nullptr;
+        if (!ready_class<Object, Traits::field>(type, owner, tp_new, methods.data(), &vtab)) return nullptr;
 
         Ref m(PyModule_Create(def));
         if (!m) return nullptr;

@@ -35,13 +35,7 @@ def _bind(lib, names):
     return lib
 
 
-core = ctypes.CDLL(str(STANDIN / "libstandin_core.so"))
-core.kv_journal_line.restype = ctypes.c_char_p
-core.kv_journal_line.argtypes = [ctypes.c_int]
-core.kv_last_error.restype = ctypes.c_char_p
-core.kv_force_int.argtypes = [S, ctypes.c_longlong]
-core.kv_force_double.argtypes = [S, D]
-core.kv_set_last_error.argtypes = [S]
+core = standin.journal()._lib  # the journal's exports, typed once there
 env = _bind(ctypes.CDLL(str(STANDIN / "libenvconst.so")), SIGNATURES)
 tf = ctypes.CDLL(str(STANDIN / "libtimefunc.so"))
 for _name in ("ThetaGrnwch", "ThetaGrnwchFK4", "ThetaGrnwchFK5"):
