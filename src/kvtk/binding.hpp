@@ -49,12 +49,14 @@ inline std::string library_file_name(const char *name) {
 #endif
 }
 
-// The function of _ctypes that releases a loaded library.
-#if defined(_WIN32)
-constexpr const char *kFreeLibrary = "FreeLibrary";
-#else
-constexpr const char *kFreeLibrary = "dlclose";
-#endif
+// The function of _ctypes that releases a loaded library: FreeLibrary where
+// the platform has it (Windows), dlclose elsewhere.
+inline PyObject *library_release_function(PyObject *ctypes_module) {
+    PyObject *f = PyObject_GetAttrString(ctypes_module, "FreeLibrary");
+    if (f || !PyErr_ExceptionMatches(PyExc_AttributeError)) return f;
+    PyErr_Clear();
+    return PyObject_GetAttrString(ctypes_module, "dlclose");
+}
 
 // Static description of one binding class, filled by KVTK_BINDING_MODULE.
 struct BindingInfo {
@@ -118,7 +120,7 @@ struct Binding {
 
     static PyObject *deinitialize(Object *self) {
         Ref ctypes_(global("_ctypes"));
-        Ref release(ctypes_ ? PyObject_GetAttrString(ctypes_.get(), kFreeLibrary) : nullptr);
+        Ref release(ctypes_ ? library_release_function(ctypes_.get()) : nullptr);
         if (!release) return nullptr;
         Ref handle(PyObject_GetAttrString(self->_library, "_handle"));
         if (!handle) return nullptr;
