@@ -1,20 +1,24 @@
-"""What a time-service call costs, measured in one run against the same
-export called directly through ctypes and against a trivial Python function
-of the same arity.
+"""What a time or environment service call costs, measured in one run against
+the same stand-in export called through ctypes (argument types and buffers set
+up once, as a careful ctypes user would) and against a bare C builtin of the
+same arity.
 
-    PYTHONPATH=src python3 bench/bench_time.py [calls-per-repeat]   (from the repository root)
+    python3 bench/bench_time.py [calls-per-repeat]
 
 Runs on the stand-in library, whose exports also write a journal line per
-call; both the service and ctypes pay that, so the ratio shows what the
-service adds on top of a plain foreign call.
+call; the service and ctypes both pay that, so service/ctypes shows what the
+service adds on top of a plain foreign call, and service/builtin what a call
+costs against the cheapest call Python can make.
 """
 
 import ctypes
+import math
 import os
 import sys
 import timeit
 
 from korvane import standin
+from korvane.services.earth_model_front import EnvConstService
 from korvane.services.services import Services
 from korvane.services.timekeeping_front import TimeFuncService
 
@@ -22,48 +26,56 @@ REPEATS = 7
 DS50 = 25000.5  # 2018 Jun 12 12:00 UTC
 
 
-def bind_direct():
-    """The stand-in TimeFunc file through ctypes, the same loaded library the service uses."""
-    lib = ctypes.CDLL(standin.library_path("TimeFunc"))
-    D, I = ctypes.c_double, ctypes.c_int32
-    lib.UTCToTAI.argtypes, lib.UTCToTAI.restype = [D], D
-    lib.UTCToDTG20.argtypes, lib.UTCToDTG20.restype = [D, ctypes.c_char_p], None
-    lib.TimeComps2ToUTC.argtypes, lib.TimeComps2ToUTC.restype = [I, I, I, I, I, D], D
-    return lib
+def direct(name, restype, *argtypes):
+    """Export `name` of the stand-in library file through ctypes, typed once."""
+    library, export = name.split(".")
+    fn = getattr(ctypes.CDLL(standin.library_path(library)), export)
+    fn.restype, fn.argtypes = restype, list(argtypes)
+    return fn
 
 
-def cases(service, lib):
-    """(name, service call, direct call, trivial Python call), each a no-argument callable."""
+def text_reader(fn, width, *args):
+    """A text result as the service returns it: a zeroed buffer made once,
+    the call, all `width` bytes decoded."""
+    buf = ctypes.create_string_buffer(width + 1)
 
-    def direct_dtg20(x):
-        # what the service does for a text result: a zeroed buffer, the call, all 20 bytes decoded
-        buf = ctypes.create_string_buffer(21)
-        lib.UTCToDTG20(x, buf)
-        return buf.raw[:20].decode("utf-8")
+    def read():
+        fn(*args, buf)
+        return buf.raw[:width].decode("utf-8")
 
-    def one(x):
-        return x
+    return read
 
-    def six(a, b, c, d, e, f):
-        return a
 
-    x = DS50
-    return [
-        ("UTCToTAI", lambda: service.UTCToTAI(x), lambda: lib.UTCToTAI(x), lambda: one(x)),
-        ("UTCToDTG20", lambda: service.UTCToDTG20(x), lambda: direct_dtg20(x), lambda: one(x)),
-        ("TimeComps2ToUTC",
-         lambda: service.TimeComps2ToUTC(2018, 6, 12, 12, 0, 0.0),
-         lambda: lib.TimeComps2ToUTC(2018, 6, 12, 12, 0, 0.0),
-         lambda: six(2018, 6, 12, 12, 0, 0.0)),
+def cases(time, env):
+    """(name, statement through the service, through ctypes, through a C builtin) and their names."""
+    D, I, P = ctypes.c_double, ctypes.c_int32, ctypes.c_char_p
+    names = {
+        "time": time, "env": env, "x": DS50, "dtg": "2018/163 1200 00.000", "dtg_b": b"2018/163 1200 00.000",
+        "fabs": math.fabs, "hypot": math.hypot, "getrecursionlimit": sys.getrecursionlimit,
+        "tai": direct("TimeFunc.UTCToTAI", D, D),
+        "comps": direct("TimeFunc.TimeComps2ToUTC", D, I, I, I, I, I, D),
+        "dtg_to_utc": direct("TimeFunc.DTGToUTC", D, P),
+        "dtg20": text_reader(direct("TimeFunc.UTCToDTG20", None, D, P), 20, DS50),
+        "geo_str": text_reader(direct("EnvConst.EnvGetGeoStr", None, P), 6),
+    }
+    rows = [
+        ("UTCToTAI", "time.UTCToTAI(x)", "tai(x)", "fabs(x)"),
+        ("TimeComps2ToUTC", "time.TimeComps2ToUTC(2018, 6, 12, 12, 0, 0.0)",
+         "comps(2018, 6, 12, 12, 0, 0.0)", "hypot(2018, 6, 12, 12, 0, 0.0)"),
+        ("UTCToDTG20", "time.UTCToDTG20(x)", "dtg20()", "fabs(x)"),
+        ("DTGToUTC", "time.DTGToUTC(dtg)", "dtg_to_utc(dtg_b)", "fabs(x)"),
+        ("EnvGetGeoStr", "env.EnvGetGeoStr()", "geo_str()", "getrecursionlimit()"),
     ]
+    return rows, names
 
 
-def per_call(fn, number, journal):
+def per_call(statement, names, number, journal):
     """Best time of one call in nanoseconds over REPEATS runs of `number` calls."""
+    timer = timeit.Timer(statement, globals=names)
     best = float("inf")
     for _ in range(REPEATS):
         journal.reset()  # the stand-in's journal grows by one line per call
-        best = min(best, timeit.timeit(fn, number=number) / number)
+        best = min(best, timer.timeit(number=number) / number)
     journal.reset()
     return best * 1e9
 
@@ -73,26 +85,20 @@ def main(argv):
     cwd = os.getcwd()
     registry = Services()
     registry.initialize(standin.folder())
+    journal = standin.journal()
     try:
-        service = TimeFuncService()
-        lib = bind_direct()
-        journal = standin.journal()
-        # one lambda level wraps every variant alike; its cost is part of each figure
-        rows = []
-        for name, via_service, via_ctypes, via_python in cases(service, lib):
-            rows.append((name,
-                         per_call(via_service, number, journal),
-                         per_call(via_ctypes, number, journal),
-                         per_call(via_python, number, journal)))
+        rows, names = cases(TimeFuncService(), EnvConstService())
+        results = [(name,) + tuple(per_call(s, names, number, journal) for s in stmts)
+                   for name, *stmts in rows]
     finally:
         registry.deinitialize()
         os.chdir(cwd)
 
-    print("%d calls per repeat, best of %d; times in ns per call" % (number, REPEATS))
-    print("%-16s %10s %10s %10s %16s %16s" % ("operation", "service", "ctypes", "python fn",
-                                               "service/ctypes", "service/python"))
-    for name, s, c, p in rows:
-        print("%-16s %10.1f %10.1f %10.1f %16.2f %16.2f" % (name, s, c, p, s / c, s / p))
+    print("%d calls per repeat, best of %d; ns per call" % (number, REPEATS))
+    print("%-16s %9s %9s %9s %15s %16s" % ("operation", "service", "ctypes", "builtin",
+                                            "service/ctypes", "service/builtin"))
+    for name, s, c, b in results:
+        print("%-16s %9.1f %9.1f %9.1f %15.2f %16.2f" % (name, s, c, b, s / c, s / b))
 
 
 if __name__ == "__main__":

@@ -27,6 +27,7 @@ def main(folder):
         env = EnvConstService()
         now = time.TimeComps2ToUTC(2026, 12, 14, 6, 30, 0.0)
         print("2026-12-14 06:30 UTC is day %.6f since 1950" % now)
+        print("and back:", time.UTCToTimeComps2(now))
         print("as date-time groups:", time.UTCToDTG20(now), "|", time.UTCToDTG15(now))
         print("year and day of year:", time.UTCToYrDays(now))
         print("earth model:", env.EnvGetGeoStr(), "FK%d" % env.EnvGetFkIdx())
