@@ -7,9 +7,10 @@
 //       X(TConSaveFile, int32_t, (Self *self, kvtk::Text tConFile, int32_t saveMode, int32_t saveForm))
 //   KVTK_DECLARE_SERVICE(_TimeFuncService, _timekeeping_binding, TIMEKEEPING_OPS)
 //
-// The module then defines each body (_TimeFuncServiceOps::TConSaveFile), its
-// documentation string (KVTK_DOC) and its Traits, and KVTK_SERVICE_MODULE
-// derives the method table, the Python methods and the pickling support.
+// The module then names its Traits (KVTK_SERVICE_TRAITS: class, binding field,
+// binding class, init export), defines each body (_TimeFuncServiceOps::TConSaveFile)
+// and its documentation string (KVTK_DOC), and KVTK_SERVICE_MODULE derives the
+// method table, the Python methods and the pickling support.
 // Method-table order is the declaration order, checked slot for slot against
 // the binding's table at compile time.
 #pragma once
@@ -386,6 +387,33 @@ struct Service {
 #define KVTK_ADD_OP(name, R, params)                                           \
     S::add<kvtk::Method<&Ops::name>>(#name, #params, doc_##name);              \
     S::vtab.name = &kvtk::Method<&Ops::name>::slot;
+
+// A service's Traits (and the names Self, Ops, VTab, BVTab and S of its
+// module), from its class, binding field, binding class and init export;
+// `...` adds members to Traits.  Also checks the slot order against the binding.
+#define KVTK_SERVICE_TRAITS(module_path, Class, field_, binding_path, Binding, init_, OPS, ...) \
+    using Self = Class##Object;                                                \
+    using Ops = Class##Ops;                                                    \
+    using VTab = Class##VTab;                                                  \
+    using BVTab = Binding##VTab;                                               \
+    struct Traits : kvtk::ServiceDefaults {                                    \
+        using Object = Class##Object;                                          \
+        using VTab = Class##VTab;                                              \
+        using BindingObject = Binding##Object;                                 \
+        using BindingVTab = Binding##VTab;                                     \
+        static constexpr const char *module = module_path;                     \
+        static constexpr const char *cls = #Class;                             \
+        static constexpr auto field = &Class##Object::field_;                  \
+        static constexpr const char *field_name = #field_;                     \
+        static constexpr const char *binding_module = binding_path;            \
+        static constexpr const char *binding_cls = #Binding;                   \
+        static constexpr auto init_export = &Binding##VTab::init_;             \
+        static constexpr const char *init_name = #init_;                       \
+        static void add_operations();                                          \
+        __VA_ARGS__                                                            \
+    };                                                                         \
+    using S = kvtk::Service<Traits>;                                           \
+    OPS(KVTK_SAME_SLOT)
 
 #define KVTK_SERVICE_MODULE(modname, Traits, OPS)                              \
     namespace {                                                                \

@@ -7,35 +7,13 @@
 
 namespace {
 
-using Self = _EnvConstServiceObject;
-using Ops = _EnvConstServiceOps;
-using VTab = _EnvConstServiceVTab;
-using BVTab = EnvConstWrapperVTab;
-
 // Widths the library documents for the text it reads and writes.
 constexpr size_t kInfoWidth = 128;
 constexpr size_t kFileWidth = 512;
 constexpr size_t kGeoNameWidth = 6;  // "WGS-72": six bytes, no terminator
 
-struct Traits : kvtk::ServiceDefaults {
-    using Object = Self;
-    using VTab = ::VTab;
-    using BindingObject = EnvConstWrapperObject;
-    using BindingVTab = BVTab;
-    static constexpr const char *module = "korvane.services._earth_model_core";
-    static constexpr const char *cls = "_EnvConstService";
-    static constexpr auto field = &Self::_earth_model_binding;
-    static constexpr const char *field_name = "_earth_model_binding";
-    static constexpr const char *binding_module = "korvane.wrappers.earth_model_binding";
-    static constexpr const char *binding_cls = "EnvConstWrapper";
-    static constexpr auto init_export = &BVTab::EnvInit;
-    static constexpr const char *init_name = "EnvInit";
-    static void add_operations();
-};
-using S = kvtk::Service<Traits>;
-
-EARTH_MODEL_OPS(KVTK_SAME_SLOT)
-
+KVTK_SERVICE_TRAITS("korvane.services._earth_model_core", _EnvConstService, _earth_model_binding,
+                    "korvane.wrappers.earth_model_binding", EnvConstWrapper, EnvInit, EARTH_MODEL_OPS)
 
 } // namespace
 

@@ -4,36 +4,15 @@
 
 namespace {
 
-using Self = _DllMainServiceObject;
-using Ops = _DllMainServiceOps;
-using VTab = _DllMainServiceVTab;
-using BVTab = DllMainWrapperVTab;
-
 PyMemberDef members[] = {
-    {"apptr", T_LONGLONG, offsetof(Self, apptr), READONLY, "The library handle that DllMainInit returned."},
+    {"apptr", T_LONGLONG, offsetof(_DllMainServiceObject, apptr), READONLY, "The library handle that DllMainInit returned."},
     {nullptr, 0, 0, 0, nullptr},
 };
 
-struct Traits : kvtk::ServiceDefaults {
-    using Object = Self;
-    using VTab = ::VTab;
-    using BindingObject = DllMainWrapperObject;
-    using BindingVTab = BVTab;
-    static constexpr const char *module = "korvane.services._library_main_core";
-    static constexpr const char *cls = "_DllMainService";
-    static constexpr auto field = &Self::_library_main_binding;
-    static constexpr const char *field_name = "_library_main_binding";
-    static constexpr const char *binding_module = "korvane.wrappers.library_main_binding";
-    static constexpr const char *binding_cls = "DllMainWrapper";
-    static constexpr auto init_export = &BVTab::DllMainInit;
-    static constexpr const char *init_name = "DllMainInit";
-    static constexpr bool main_library = true;
-    static inline PyMemberDef *members = ::members;
-    static void add_operations();
-};
-using S = kvtk::Service<Traits>;
-
-LIBRARY_MAIN_OPS(KVTK_SAME_SLOT)
+KVTK_SERVICE_TRAITS("korvane.services._library_main_core", _DllMainService, _library_main_binding,
+                    "korvane.wrappers.library_main_binding", DllMainWrapper, DllMainInit, LIBRARY_MAIN_OPS,
+                    static constexpr bool main_library = true;
+                    static inline PyMemberDef *members = ::members;)
 
 } // namespace
 

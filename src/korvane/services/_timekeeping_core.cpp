@@ -7,36 +7,14 @@
 
 namespace {
 
-using Self = _TimeFuncServiceObject;
-using Ops = _TimeFuncServiceOps;
-using VTab = _TimeFuncServiceVTab;
-using BVTab = TimeFuncWrapperVTab;
-
 // Widths the library documents for the text it reads and writes.
 constexpr size_t kInfoWidth = 128;
 constexpr size_t kFileWidth = 512;
 constexpr size_t kCardWidth = 512;
 constexpr size_t kDtgWidth = 20;  // DTGToUTC reads any form, up to DTG20
 
-struct Traits : kvtk::ServiceDefaults {
-    using Object = Self;
-    using VTab = ::VTab;
-    using BindingObject = TimeFuncWrapperObject;
-    using BindingVTab = BVTab;
-    static constexpr const char *module = "korvane.services._timekeeping_core";
-    static constexpr const char *cls = "_TimeFuncService";
-    static constexpr auto field = &Self::_timekeeping_binding;
-    static constexpr const char *field_name = "_timekeeping_binding";
-    static constexpr const char *binding_module = "korvane.wrappers.timekeeping_binding";
-    static constexpr const char *binding_cls = "TimeFuncWrapper";
-    static constexpr auto init_export = &BVTab::TimeFuncInit;
-    static constexpr const char *init_name = "TimeFuncInit";
-    static void add_operations();
-};
-using S = kvtk::Service<Traits>;
-
-TIMEKEEPING_OPS(KVTK_SAME_SLOT)
-
+KVTK_SERVICE_TRAITS("korvane.services._timekeeping_core", _TimeFuncService, _timekeeping_binding,
+                    "korvane.wrappers.timekeeping_binding", TimeFuncWrapper, TimeFuncInit, TIMEKEEPING_OPS)
 
 } // namespace
 
