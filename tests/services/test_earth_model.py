@@ -95,37 +95,6 @@ def test_settings_file_save_and_load(env_service, journal, tmp_path):
     assert env_service.EnvLoadFile(path) == -7
 
 
-ARGUMENT_CASES = [
-    (lambda e: e.EnvSetFkIdx(xf_FkMod=5), TypeError, "EnvSetFkIdx() takes no keyword arguments"),
-    (lambda e: e.EnvInit(apPtr=1), TypeError, "EnvInit() takes no keyword arguments"),
-    (lambda e: e.EnvGetGeoConst(), TypeError, "EnvGetGeoConst() takes exactly one argument (0 given)"),
-    (lambda e: e.EnvGetInfo(1), TypeError, "EnvGetInfo() takes no arguments (1 given)"),
-    (lambda e: e.EnvGetFkPtr(x=1), TypeError, "EnvGetFkPtr() takes no keyword arguments"),
-    (lambda e: e.EnvSaveFile("f", 0), TypeError, "EnvSaveFile() takes exactly 3 positional arguments (2 given)"),
-    (lambda e: e.EnvSaveFile("f", 0, 0, saveMode=0), TypeError,
-     "EnvSaveFile() got multiple values for keyword argument 'saveMode'"),
-    (lambda e: e.EnvSaveFile("f", 0, 0, mode=0), TypeError,
-     "EnvSaveFile() got an unexpected keyword argument 'mode'"),
-    (lambda e: e.EnvSaveFile(5, "x", 0), TypeError, "an integer is required"),  # numbers first
-    (lambda e: e.EnvSaveFile(5, 0, 0), TypeError,
-     "Argument 'envConstFile' has incorrect type (expected str, got int)"),
-    (lambda e: e.EnvLoadFile(5), TypeError, "Argument 'envFile' has incorrect type (expected str, got int)"),
-    (lambda e: e.EnvSetGeoStr(7), TypeError, "Argument 'geoStr' has incorrect type (expected str, got int)"),
-    (lambda e: e.EnvGetFkConst(2 ** 31), OverflowError, None),
-    (lambda e: e.EnvInit(2 ** 63), OverflowError, None),
-    (lambda e: e.EnvSetGeoIdx(None), TypeError, "an integer is required"),
-]
-
-
-@pytest.mark.parametrize("call, error, message", ARGUMENT_CASES)
-def test_arguments_refused_at_the_entry(env_service, journal, call, error, message):
-    with pytest.raises(error) as e:
-        call(env_service)
-    if message is not None:
-        assert str(e.value) == message
-    assert journal.lines() == []
-
-
 def test_numbers_are_converted(env_service, journal):
     env_service.EnvSetGeoIdx(84.9)
     env_service.EnvGetGeoConst(True)

@@ -159,3 +159,84 @@ def test_none_text_fails_inside_the_operation(request, journal, tmp_path, fixtur
     with pytest.raises(TypeError):
         getattr(service, name)(*args)
     assert journal.lines() == []
+
+
+# Cases picked by hand, beside the generated ones: the order of the checks
+# (missing before multiple values, numbers before text), bool and None as numbers.
+SIX = (20000.0, 30.0, 0.2, 0.001, 0.1, 0.2)
+
+TIME_CASES = [
+    # positional-only single parameters and parameterless operations
+    (lambda t: t.UTCToTAI(ds50UTC=1.0), TypeError, "UTCToTAI() takes no keyword arguments"),
+    (lambda t: t.UTCToTAI(), TypeError, "UTCToTAI() takes exactly one argument (0 given)"),
+    (lambda t: t.TAIToUT1(1.0, 2.0), TypeError, "TAIToUT1() takes exactly one argument (2 given)"),
+    (lambda t: t.UTCToYrDays(ds50UTC=1.0), TypeError, "UTCToYrDays() takes no keyword arguments"),
+    (lambda t: t.UTCToDTG17(ds50UTC=0.0), TypeError, "UTCToDTG17() takes no keyword arguments"),
+    (lambda t: t.ThetaGrnwchFK4(ds50UT1=0.0), TypeError, "ThetaGrnwchFK4() takes no keyword arguments"),
+    (lambda t: t.TimeFuncInit(apPtr=1), TypeError, "TimeFuncInit() takes no keyword arguments"),
+    (lambda t: t.TimeFuncGetInfo(1), TypeError, "TimeFuncGetInfo() takes no arguments (1 given)"),
+    (lambda t: t.Get6P(x=1), TypeError, "Get6P() takes no keyword arguments"),
+    # several parameters: counts and keywords
+    (lambda t: t.TConAddOne(*SIX, 0.0), TypeError, "TConAddOne() takes exactly 6 positional arguments (7 given)"),
+    (lambda t: t.TConAddOne(*SIX, leapDs50UTC=0.0), TypeError,
+     "TConAddOne() got an unexpected keyword argument 'leapDs50UTC'"),
+    (lambda t: t.TConAddARec(*SIX), TypeError, "TConAddARec() takes exactly 7 positional arguments (6 given)"),
+    (lambda t: t.TimeComps2ToUTC(2018, 6, 12, 0, 0), TypeError,
+     "TimeComps2ToUTC() takes exactly 6 positional arguments (5 given)"),
+    (lambda t: t.YrDaysToUTC(2018, 1.0, year=2018), TypeError,
+     "YrDaysToUTC() got multiple values for keyword argument 'year'"),
+    (lambda t: t.YrDaysToUTC(2018, year=2018), TypeError,
+     "YrDaysToUTC() takes exactly 2 positional arguments (1 given)"),  # the missing one is found first
+    (lambda t: t.Set6P(0, 0, 0.0, 1.0), TypeError, "Set6P() takes exactly 5 positional arguments (4 given)"),
+    # numbers first, then text
+    (lambda t: t.TConSaveFile("f", "x", 0), TypeError, "an integer is required"),
+    (lambda t: t.TConSaveFile(5, 0, 0), TypeError, "Argument 'tConFile' has incorrect type (expected str, got int)"),
+    (lambda t: t.TConLoadFile(5), TypeError, "Argument 'tconFile' has incorrect type (expected str, got int)"),
+    (lambda t: t.TimeFuncLoadFile(b"f"), TypeError,
+     "Argument 'tconFile' has incorrect type (expected str, got bytes)"),
+    (lambda t: t.DTGToUTC(b"18163"), TypeError, "Argument 'dtg' has incorrect type (expected str, got bytes)"),
+    (lambda t: t.DTGToUTC(StrSub("18163")), TypeError,
+     "Argument 'dtg' has incorrect type (expected str, got StrSub)"),
+    (lambda t: t.TimeComps1ToUTC(2018, "32", 0, 0, 0.0), TypeError, "an integer is required"),
+    (lambda t: t.TAIToUTC("0"), TypeError, None),
+    (lambda t: t.TimeConvFrTo(1, [1.0, 2.0]), TypeError, None),
+    (lambda t: t.Set6P(0, 0, "a", 1.0, 1.0), TypeError, None),
+    # ranges
+    (lambda t: t.YrDaysToUTC(2 ** 31, 1.0), OverflowError, None),
+    (lambda t: t.TimeComps1ToUTC(2018, -2 ** 31 - 1, 0, 0, 0.0), OverflowError, None),
+    (lambda t: t.ThetaGrnwch(0.0, 2 ** 63), OverflowError, None),
+]
+
+
+ENV_CASES = [
+    (lambda e: e.EnvSetFkIdx(xf_FkMod=5), TypeError, "EnvSetFkIdx() takes no keyword arguments"),
+    (lambda e: e.EnvInit(apPtr=1), TypeError, "EnvInit() takes no keyword arguments"),
+    (lambda e: e.EnvGetGeoConst(), TypeError, "EnvGetGeoConst() takes exactly one argument (0 given)"),
+    (lambda e: e.EnvGetInfo(1), TypeError, "EnvGetInfo() takes no arguments (1 given)"),
+    (lambda e: e.EnvGetFkPtr(x=1), TypeError, "EnvGetFkPtr() takes no keyword arguments"),
+    (lambda e: e.EnvSaveFile("f", 0), TypeError, "EnvSaveFile() takes exactly 3 positional arguments (2 given)"),
+    (lambda e: e.EnvSaveFile("f", 0, 0, saveMode=0), TypeError,
+     "EnvSaveFile() got multiple values for keyword argument 'saveMode'"),
+    (lambda e: e.EnvSaveFile("f", 0, 0, mode=0), TypeError,
+     "EnvSaveFile() got an unexpected keyword argument 'mode'"),
+    (lambda e: e.EnvSaveFile(5, "x", 0), TypeError, "an integer is required"),  # numbers first
+    (lambda e: e.EnvSaveFile(5, 0, 0), TypeError,
+     "Argument 'envConstFile' has incorrect type (expected str, got int)"),
+    (lambda e: e.EnvLoadFile(5), TypeError, "Argument 'envFile' has incorrect type (expected str, got int)"),
+    (lambda e: e.EnvSetGeoStr(7), TypeError, "Argument 'geoStr' has incorrect type (expected str, got int)"),
+    (lambda e: e.EnvGetFkConst(2 ** 31), OverflowError, None),
+    (lambda e: e.EnvInit(2 ** 63), OverflowError, None),
+    (lambda e: e.EnvSetGeoIdx(None), TypeError, "an integer is required"),
+]
+
+
+@pytest.mark.parametrize("fixture, call, error, message",
+                         [("time_service",) + c for c in TIME_CASES] + [("env_service",) + c for c in ENV_CASES])
+def test_arguments_refused_at_the_entry(request, journal, fixture, call, error, message):
+    service = request.getfixturevalue(fixture)
+    journal.reset()
+    with pytest.raises(error) as e:
+        call(service)
+    if message is not None:
+        assert str(e.value) == message
+    assert journal.lines() == []

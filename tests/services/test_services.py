@@ -123,14 +123,19 @@ def test_initialize_service_needs_an_initialised_registry(tmp_path):
     assert log == [] and os.getcwd() == str(tmp_path)
 
 
-def test_services_initialise_in_the_folder_and_tear_down_in_reverse(tmp_path):
-    dll = tmp_path / "dll"
+def registry_in(tmp_path, home):
+    """The registry initialised with tmp_path/dll while tmp_path/home is current."""
+    dll, home = tmp_path / "dll", tmp_path / home
     dll.mkdir()
-    home = tmp_path / "home"
-    home.mkdir()
+    home.mkdir(exist_ok=True)
     os.chdir(home)
     r = Services()
     r.initialize(dll)
+    return r, dll, home
+
+
+def test_services_initialise_in_the_folder_and_tear_down_in_reverse(tmp_path):
+    r, dll, home = registry_in(tmp_path, "home")
     log = []
     a, b, c = (Recorder(n, log) for n in "abc")
     r.initialize_service(a)
@@ -161,11 +166,7 @@ def test_a_required_service_registers_first_and_tears_down_last(tmp_path):
 
 
 def test_failing_initialize_restores_the_directory_and_does_not_register(tmp_path):
-    dll = tmp_path / "dll"
-    dll.mkdir()
-    os.chdir(tmp_path)
-    r = Services()
-    r.initialize(dll)
+    r, dll, home = registry_in(tmp_path, ".")
     log = []
     bad = Recorder("bad", log, fail_init=True)
     with pytest.raises(RuntimeError, match="cannot load bad") as e:

@@ -80,60 +80,6 @@ def test_documentation_content(name, fragment):
 
 # -- arguments -----------------------------------------------------------------
 
-SIX = (20000.0, 30.0, 0.2, 0.001, 0.1, 0.2)
-
-ARGUMENT_CASES = [
-    # positional-only single parameters and parameterless operations
-    (lambda t: t.UTCToTAI(ds50UTC=1.0), TypeError, "UTCToTAI() takes no keyword arguments"),
-    (lambda t: t.UTCToTAI(), TypeError, "UTCToTAI() takes exactly one argument (0 given)"),
-    (lambda t: t.TAIToUT1(1.0, 2.0), TypeError, "TAIToUT1() takes exactly one argument (2 given)"),
-    (lambda t: t.UTCToYrDays(ds50UTC=1.0), TypeError, "UTCToYrDays() takes no keyword arguments"),
-    (lambda t: t.UTCToDTG17(ds50UTC=0.0), TypeError, "UTCToDTG17() takes no keyword arguments"),
-    (lambda t: t.ThetaGrnwchFK4(ds50UT1=0.0), TypeError, "ThetaGrnwchFK4() takes no keyword arguments"),
-    (lambda t: t.TimeFuncInit(apPtr=1), TypeError, "TimeFuncInit() takes no keyword arguments"),
-    (lambda t: t.TimeFuncGetInfo(1), TypeError, "TimeFuncGetInfo() takes no arguments (1 given)"),
-    (lambda t: t.Get6P(x=1), TypeError, "Get6P() takes no keyword arguments"),
-    # several parameters: counts and keywords
-    (lambda t: t.TConAddOne(*SIX, 0.0), TypeError, "TConAddOne() takes exactly 6 positional arguments (7 given)"),
-    (lambda t: t.TConAddOne(*SIX, leapDs50UTC=0.0), TypeError,
-     "TConAddOne() got an unexpected keyword argument 'leapDs50UTC'"),
-    (lambda t: t.TConAddARec(*SIX), TypeError, "TConAddARec() takes exactly 7 positional arguments (6 given)"),
-    (lambda t: t.TimeComps2ToUTC(2018, 6, 12, 0, 0), TypeError,
-     "TimeComps2ToUTC() takes exactly 6 positional arguments (5 given)"),
-    (lambda t: t.YrDaysToUTC(2018, 1.0, year=2018), TypeError,
-     "YrDaysToUTC() got multiple values for keyword argument 'year'"),
-    (lambda t: t.YrDaysToUTC(2018, year=2018), TypeError,
-     "YrDaysToUTC() takes exactly 2 positional arguments (1 given)"),  # the missing one is found first
-    (lambda t: t.Set6P(0, 0, 0.0, 1.0), TypeError, "Set6P() takes exactly 5 positional arguments (4 given)"),
-    # numbers first, then text
-    (lambda t: t.TConSaveFile("f", "x", 0), TypeError, "an integer is required"),
-    (lambda t: t.TConSaveFile(5, 0, 0), TypeError, "Argument 'tConFile' has incorrect type (expected str, got int)"),
-    (lambda t: t.TConLoadFile(5), TypeError, "Argument 'tconFile' has incorrect type (expected str, got int)"),
-    (lambda t: t.TimeFuncLoadFile(b"f"), TypeError,
-     "Argument 'tconFile' has incorrect type (expected str, got bytes)"),
-    (lambda t: t.DTGToUTC(b"18163"), TypeError, "Argument 'dtg' has incorrect type (expected str, got bytes)"),
-    (lambda t: t.DTGToUTC(StrSub("18163")), TypeError,
-     "Argument 'dtg' has incorrect type (expected str, got StrSub)"),
-    (lambda t: t.TimeComps1ToUTC(2018, "32", 0, 0, 0.0), TypeError, "an integer is required"),
-    (lambda t: t.TAIToUTC("0"), TypeError, None),
-    (lambda t: t.TimeConvFrTo(1, [1.0, 2.0]), TypeError, None),
-    (lambda t: t.Set6P(0, 0, "a", 1.0, 1.0), TypeError, None),
-    # ranges
-    (lambda t: t.YrDaysToUTC(2 ** 31, 1.0), OverflowError, None),
-    (lambda t: t.TimeComps1ToUTC(2018, -2 ** 31 - 1, 0, 0, 0.0), OverflowError, None),
-    (lambda t: t.ThetaGrnwch(0.0, 2 ** 63), OverflowError, None),
-]
-
-
-@pytest.mark.parametrize("call, error, message", ARGUMENT_CASES)
-def test_arguments_refused_at_the_entry(time_service, journal, call, error, message):
-    with pytest.raises(error) as e:
-        call(time_service)
-    if message is not None:
-        assert str(e.value) == message
-    assert journal.lines() == []
-
-
 @pytest.mark.parametrize("call, line", [
     (lambda t: t.TimeComps1ToUTC(2018, 32.9, 0, 0, 0), "TimeComps1ToUTC(2018, 32, 0, 0, 0)"),
     (lambda t: t.TimeComps1ToUTC(2018, -2.9, WithInt(), 0, 1), "TimeComps1ToUTC(2018, -2, 7, 0, 1)"),
