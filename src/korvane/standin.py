@@ -58,6 +58,10 @@ class Journal:
         lib.kv_set_last_error.restype = None
         lib.kv_last_error.argtypes = []
         lib.kv_last_error.restype = ctypes.c_char_p
+        lib.kv_journal_enable.argtypes = [ctypes.c_int]
+        lib.kv_journal_enable.restype = None
+        lib.kv_journal_enabled.argtypes = []
+        lib.kv_journal_enabled.restype = ctypes.c_int
         self._lib = lib
 
     def reset(self):
@@ -83,6 +87,15 @@ class Journal:
 
     def last_error(self):
         return _text(self._lib.kv_last_error())
+
+    @property
+    def enabled(self):
+        """Whether exports write journal lines (on when the library loads)."""
+        return bool(self._lib.kv_journal_enabled())
+
+    @enabled.setter
+    def enabled(self, on):
+        self._lib.kv_journal_enable(1 if on else 0)
 
 
 def _text(raw):

@@ -11,6 +11,7 @@
 #pragma GCC visibility pop
 #endif
 
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <map>
@@ -27,6 +28,11 @@ struct State {
     std::map<std::string, int64_t> remembered;
     std::string lastError;
 };
+
+// Journaling switch, and how many forced results wait: with the journal off
+// and nothing forced an export pays two tests, no lock.
+std::atomic<bool> journal_on{true};
+std::atomic<int> forced_pending{0};
 
 State &state() {
     // Never destroyed: library files may still journal while the process exits.
@@ -64,9 +70,14 @@ template <class T> std::string array(const T *p, int64_t n) {
 
 namespace standin {
 
-Call::Call(const char *name) : line_(name) { line_ += '('; }
+bool Call::journal_enabled() { return journal_on.load(std::memory_order_relaxed); }
 
-Call::~Call() {
+void Call::start(const char *name) {
+    line_ = name;
+    line_ += '(';
+}
+
+void Call::commit() {
     line_ += ')';
     State &s = state();
     std::lock_guard<std::mutex> g(s.lock);
@@ -78,19 +89,18 @@ void Call::sep() {
     first_ = false;
 }
 
-Call &Call::i(int32_t v) { sep(); line_ += number(v); return *this; }
-Call &Call::l(int64_t v) { sep(); line_ += number(v); return *this; }
-Call &Call::d(double v) { sep(); line_ += number(v); return *this; }
+void Call::i_(int32_t v) { sep(); line_ += number(v); }
+void Call::l_(int64_t v) { sep(); line_ += number(v); }
+void Call::d_(double v) { sep(); line_ += number(v); }
 
-Call &Call::c(char v) {
+void Call::c_(char v) {
     // The code as a signed byte, as the library reads a char.
     sep();
     line_ += 'c';
     line_ += number(int64_t{static_cast<signed char>(v)});
-    return *this;
 }
 
-Call &Call::s(const char *text) {
+void Call::s_(const char *text) {
     sep();
     if (text) {
         line_ += '"';
@@ -99,40 +109,42 @@ Call &Call::s(const char *text) {
     } else {
         line_ += "null";
     }
-    return *this;
 }
 
-Call &Call::out(const void *p) { sep(); line_ += p ? "out" : "null"; return *this; }
+void Call::out_(const void *p) { sep(); line_ += p ? "out" : "null"; }
 
-Call &Call::w(const void *p) {
+void Call::w_(const void *p) {
     int64_t bits;
     std::memcpy(&bits, &p, sizeof bits);
     sep();
     line_ += number(bits);
-    return *this;
 }
 
-Call &Call::ia(const int32_t *p, int64_t n) { sep(); line_ += array(p, n); return *this; }
-Call &Call::la(const int64_t *p, int64_t n) { sep(); line_ += array(p, n); return *this; }
-Call &Call::da(const double *p, int64_t n) { sep(); line_ += array(p, n); return *this; }
+void Call::ia_(const int32_t *p, int64_t n) { sep(); line_ += array(p, n); }
+void Call::la_(const int64_t *p, int64_t n) { sep(); line_ += array(p, n); }
+void Call::da_(const double *p, int64_t n) { sep(); line_ += array(p, n); }
 
 bool forced_int(const char *name, int64_t *value) {
+    if (forced_pending.load(std::memory_order_relaxed) == 0) return false;
     State &s = state();
     std::lock_guard<std::mutex> g(s.lock);
     auto it = s.forcedInts.find(name);
     if (it == s.forcedInts.end()) return false;
     *value = it->second;
     s.forcedInts.erase(it);
+    forced_pending.fetch_sub(1);
     return true;
 }
 
 bool forced_double(const char *name, double *value) {
+    if (forced_pending.load(std::memory_order_relaxed) == 0) return false;
     State &s = state();
     std::lock_guard<std::mutex> g(s.lock);
     auto it = s.forcedDoubles.find(name);
     if (it == s.forcedDoubles.end()) return false;
     *value = it->second;
     s.forcedDoubles.erase(it);
+    forced_pending.fetch_sub(1);
     return true;
 }
 
@@ -184,6 +196,7 @@ void kv_journal_reset(void) {
     s.journal.clear();
     s.forcedInts.clear();
     s.forcedDoubles.clear();
+    forced_pending.store(0);
     s.remembered.clear();
     s.lastError.clear();
 }
@@ -205,14 +218,16 @@ void kv_force_int(const char *name, long long value) {
     if (!name) return;
     State &s = state();
     std::lock_guard<std::mutex> g(s.lock);
-    s.forcedInts[name] = value;
+    if (s.forcedInts.emplace(name, value).second) forced_pending.fetch_add(1);
+    else s.forcedInts[name] = value;
 }
 
 void kv_force_double(const char *name, double value) {
     if (!name) return;
     State &s = state();
     std::lock_guard<std::mutex> g(s.lock);
-    s.forcedDoubles[name] = value;
+    if (s.forcedDoubles.emplace(name, value).second) forced_pending.fetch_add(1);
+    else s.forcedDoubles[name] = value;
 }
 
 void kv_set_last_error(const char *msg) { standin::set_last_error(msg ? msg : ""); }
@@ -223,3 +238,7 @@ const char *kv_last_error(void) {
     copy = standin::last_error();
     return copy.c_str();
 }
+
+void kv_journal_enable(int on) { journal_on.store(on != 0); }
+
+int kv_journal_enabled(void) { return journal_on.load() ? 1 : 0; }

@@ -24,29 +24,50 @@ namespace standin {
 //   out address    out                        a null pointer: null
 class Call {
 public:
-    explicit Call(const char *name);
-    ~Call();
+    // With the journal off a call costs the one test of `on_`.
+    explicit Call(const char *name) : on_(journal_enabled()) {
+        if (on_) start(name);
+    }
+    ~Call() {
+        if (on_) commit();
+    }
     Call(const Call &) = delete;
     Call &operator=(const Call &) = delete;
-    Call &i(int32_t v);
-    Call &l(int64_t v);
-    Call &d(double v);
-    Call &c(char v);
-    Call &s(const char *text);
-    Call &out(const void *p);
+    Call &i(int32_t v) { if (on_) i_(v); return *this; }
+    Call &l(int64_t v) { if (on_) l_(v); return *this; }
+    Call &d(double v) { if (on_) d_(v); return *this; }
+    Call &c(char v) { if (on_) c_(v); return *this; }
+    Call &s(const char *text) { if (on_) s_(text); return *this; }
+    Call &out(const void *p) { if (on_) out_(p); return *this; }
     // The raw 64-bit value of an argument that may be an integer or an address.
-    Call &w(const void *p);
+    Call &w(const void *p) { if (on_) w_(p); return *this; }
     // An array read by the library, `n` elements from `p`:  [e0 e1 e2 ... eLast]
     // (up to four elements in full; longer ones as the first three, "...", the
     // last; n <= 0: []; a null pointer: null).
-    Call &ia(const int32_t *p, int64_t n);
-    Call &la(const int64_t *p, int64_t n);
-    Call &da(const double *p, int64_t n);
+    Call &ia(const int32_t *p, int64_t n) { if (on_) ia_(p, n); return *this; }
+    Call &la(const int64_t *p, int64_t n) { if (on_) la_(p, n); return *this; }
+    Call &da(const double *p, int64_t n) { if (on_) da_(p, n); return *this; }
+
+    // Whether calls are journaled (kv_journal_enable; on at load).
+    static bool journal_enabled();
 
 private:
     std::string line_;
     bool first_ = true;
+    bool on_;
+    void start(const char *name);
+    void commit();
     void sep();
+    void i_(int32_t v);
+    void l_(int64_t v);
+    void d_(double v);
+    void c_(char v);
+    void s_(const char *text);
+    void out_(const void *p);
+    void w_(const void *p);
+    void ia_(const int32_t *p, int64_t n);
+    void la_(const int64_t *p, int64_t n);
+    void da_(const double *p, int64_t n);
 };
 
 // A result forced by a test for the next call of `name`; true if one was set
@@ -78,6 +99,9 @@ STANDIN_API void kv_force_int(const char *name, long long value);
 STANDIN_API void kv_force_double(const char *name, double value);
 STANDIN_API void kv_set_last_error(const char *msg);
 STANDIN_API const char *kv_last_error(void);
+// Turns journaling on (non-zero) or off; benchmarks time the wrapper, not the journal.
+STANDIN_API void kv_journal_enable(int on);
+STANDIN_API int kv_journal_enabled(void);
 
 // ---------------------------------------------------------------------------
 // Writing an export in one line.  An export hands its arguments, each as it
@@ -155,7 +179,7 @@ struct Filler {
 };
 
 template <class... A> void act(const char *name, A... args) {
-    {
+    if (Call::journal_enabled()) {
         Call c(name);
         (note(c, args), ...);
     }

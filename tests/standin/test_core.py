@@ -168,3 +168,21 @@ def test_DllMain_file_exports(name, journal, tmp_path):
     dllmain("CloseLogFile")()
     assert journal.lines() == ['%s("%s")' % (name, path)] * 2 + ["CloseLogFile()"]
     assert list(tmp_path.iterdir()) == []
+
+
+def test_journal_switch(journal):
+    """Off, exports write no line but still compute and honour forced results."""
+    utc_to_tai = export("TimeFunc", "UTCToTAI", [c_double], c_double)
+    remove = export("Obs", "ObsRemove", [c_int64], c_int32)
+    assert journal.enabled
+    try:
+        journal.enabled = False
+        assert utc_to_tai(1.0) == utc_to_tai(1.0)
+        journal.force_int("ObsRemove", 7)
+        assert remove(5) == 7
+        assert remove(5) == 0
+        assert journal.lines() == []
+    finally:
+        journal.enabled = True
+    remove(6)
+    assert journal.lines() == ["ObsRemove(6)"]
