@@ -12,6 +12,7 @@
 #pragma once
 #include "extclass.hpp"
 #include "method.hpp"
+#include "module.hpp"
 #include "typeimport.hpp"
 #include <algorithm>
 #include <string>
@@ -66,7 +67,7 @@ struct BindingInfo {
     const size_t *offsets;        // offsets of their fp_ fields
     size_t count;
     PyObject *file = nullptr;     // the library file name, set at import
-    PyObject *module_obj = nullptr;
+    PyObject *module_obj = nullptr;  // owned
     PyObject *pickle_message = nullptr;
 };
 
@@ -180,11 +181,7 @@ struct Binding {
 
     static inline PyMethodDef methods[6] = {};
 
-    static PyObject *init_module(PyModuleDef *def) {
-        if (Info.module_obj) {
-            PyErr_Format(PyExc_ImportError, "%s can be initialised only once per process", Info.module);
-            return nullptr;
-        }
+    static bool exec_module(PyObject *m) {
         // The refusal message lists every pointer field, sorted by name.
         std::vector<std::string> fields(Info.names, Info.names + Info.count);
         for (auto &f : fields) f = "self.fp_" + f;
@@ -192,13 +189,13 @@ struct Binding {
         std::string msg;
         for (size_t i = 0; i < fields.size(); ++i) msg += (i ? "," : "") + fields[i];
         msg += " cannot be converted to a Python object for pickling";
-        Info.pickle_message = PyUnicode_FromString(msg.c_str());
-        if (!Info.pickle_message) return nullptr;
+        Py_XSETREF(Info.pickle_message, PyUnicode_FromString(msg.c_str()));
+        if (!Info.pickle_message) return false;
 
         std::string owner = std::string(Info.module) + "." + Info.cls;
         if (!Init::init("initialize", "(self)", owner) || !Deinit::init("deinitialize", "(self)", owner) ||
             !Bind::init("_initialize_function_pointers", "(self)", owner))
-            return nullptr;
+            return false;
         methods[0] = Init::def(nullptr);
         methods[1] = Deinit::def(nullptr);
         methods[2] = Bind::def(nullptr);
@@ -210,19 +207,17 @@ struct Binding {
         vtab.deinitialize = &Deinit::slot;
         vtab._initialize_function_pointers = &Bind::slot;
 
-        if (!ready_class<Object, &Object::_library>(type, owner, tp_new, methods, &vtab)) return nullptr;
+        if (!ready_class<Object, &Object::_library>(type, owner, tp_new, methods, &vtab)) return false;
 
-        Ref m(PyModule_Create(def));
-        if (!m) return nullptr;
-        if (PyModule_AddObject(m.get(), Info.cls, new_ref((PyObject *)&type)) < 0) return nullptr;
+        if (PyModule_AddObject(m, Info.cls, new_ref((PyObject *)&type)) < 0) return false;
         Ref ctypes(PyImport_ImportModule("ctypes"));
-        if (!ctypes || PyModule_AddObject(m.get(), "ctypes", ctypes.release()) < 0) return nullptr;
+        if (!ctypes || PyModule_AddObject(m, "ctypes", ctypes.release()) < 0) return false;
         Ref ctypes_(PyImport_ImportModule("_ctypes"));
-        if (!ctypes_ || PyModule_AddObject(m.get(), "_ctypes", ctypes_.release()) < 0) return nullptr;
-        Info.file = PyUnicode_FromString(library_file_name(library_name).c_str());
-        if (!Info.file) return nullptr;
-        Info.module_obj = m.get();
-        return m.release();
+        if (!ctypes_ || PyModule_AddObject(m, "_ctypes", ctypes_.release()) < 0) return false;
+        Py_XSETREF(Info.file, PyUnicode_FromString(library_file_name(library_name).c_str()));
+        if (!Info.file) return false;
+        remember(Info.module_obj, m);
+        return true;
     }
 
     static inline const char *library_name = nullptr;
@@ -266,10 +261,10 @@ struct Binding {
                                           sizeof export_names / sizeof *export_names}; \
     kvtk::BindingInfo info = info_init;                                         \
     using B = kvtk::Binding<Class##Object, Class##VTab, info>;                  \
-    PyModuleDef module_def = {PyModuleDef_HEAD_INIT, #modname, nullptr, -1, nullptr, nullptr, nullptr, nullptr, nullptr}; \
-    }                                                                           \
-    PyMODINIT_FUNC PyInit_##modname(void) {                                     \
+    bool exec_binding(PyObject *m) {                                            \
         B::library_name = LIBRARY;                                              \
         EXPORTS(KVTK_EXPORT_FORWARDER)                                          \
-        return B::init_module(&module_def);                                     \
-    }
+        return B::exec_module(m);                                               \
+    }                                                                           \
+    }                                                                           \
+    KVTK_MODULE(modname, package, exec_binding)

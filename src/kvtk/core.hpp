@@ -52,6 +52,13 @@ inline PyTypeObject blank_type() {
 }
 
 inline PyObject *new_ref(PyObject *o) { Py_INCREF(o); return o; }
+
+// Keeps a strong reference to `o` in a static that C code reads later (a
+// module object, a class): what is remembered is owned, never borrowed.
+inline void remember(PyObject *&slot, PyObject *o) {
+    Py_XINCREF(o);
+    Py_XSETREF(slot, o);
+}
 inline PyObject *none() { Py_RETURN_NONE; }
 
 // Adds a traceback entry named `qualname` to the exception being raised, so

@@ -1,6 +1,7 @@
 // Extension classes whose one object field is all the garbage collector
 // needs to see (a binding's library object, a service's binding).
 #pragma once
+#include "methodtype.hpp"
 #include "typeimport.hpp"
 
 namespace kvtk {
@@ -39,7 +40,7 @@ inline bool ready_class(PyTypeObject &type, const std::string &name, newfunc tp_
     type.tp_traverse = F::traverse;
     type.tp_clear = F::clear;
     type.tp_methods = methods;
-    return PyType_Ready(&type) == 0 && publish_vtable(&type, vtab);
+    return ready_type(&type) && publish_vtable(&type, vtab);
 }
 
 } // namespace kvtk

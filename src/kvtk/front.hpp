@@ -3,6 +3,7 @@
 // forgets the singleton instance.
 #pragma once
 #include "args.hpp"
+#include "module.hpp"
 #include "pyclass.hpp"
 #include "typeimport.hpp"
 
@@ -17,7 +18,7 @@ struct TypeImport {
 struct FrontInfo {
     const char *module;       // import path of the front module
     const char *cls;          // the front class
-    PyObject *module_obj = nullptr;
+    PyObject *module_obj = nullptr;  // owned
 };
 
 template <FrontInfo &F>
@@ -43,32 +44,22 @@ PyObject *front_deinitialize(PyObject *const *args, Py_ssize_t nargs, PyObject *
 // The front module: imports each class of `types` (the last one is the base)
 // by type with its method table, then Metasingleton, then makes the front.
 template <FrontInfo &F>
-PyObject *front_module(PyModuleDef *def, const TypeImport *types, size_t count) {
-    if (F.module_obj) {
-        PyErr_Format(PyExc_ImportError, "%s can be initialised only once per process", F.module);
-        return nullptr;
-    }
-    Ref m(PyModule_Create(def));
-    if (!m) return nullptr;
+bool front_module(PyObject *m, const TypeImport *types, size_t count) {
     Ref base;
     for (size_t i = 0; i < count; ++i) {
         void *vtab;
         PyTypeObject *t = import_class(types[i].module, types[i].cls, types[i].size, &vtab);
-        if (!t) return nullptr;
+        if (!t) return false;
         base.reset((PyObject *)t);
-        if (PyModule_AddObject(m.get(), types[i].cls, new_ref(base.get())) < 0) return nullptr;
+        if (PyModule_AddObject(m, types[i].cls, new_ref(base.get())) < 0) return false;
     }
     Ref meta(import_from("korvane.metasingleton", "Metasingleton"));
-    if (!meta || PyModule_AddObject(m.get(), "Metasingleton", new_ref(meta.get())) < 0) return nullptr;
-    F.module_obj = m.get();
+    if (!meta || PyModule_AddObject(m, "Metasingleton", new_ref(meta.get())) < 0) return false;
+    remember(F.module_obj, m);
     static const MethodSpec methods[] = {{"deinitialize", &front_deinitialize<F>, nullptr, false}};
     Ref bases(PyTuple_Pack(1, base.get()));
     Ref cls(bases ? make_class(meta.get(), F.cls, bases.get(), F.module, nullptr, methods, 1) : nullptr);
-    if (!cls || PyModule_AddObject(m.get(), F.cls, cls.release()) < 0) {
-        F.module_obj = nullptr;
-        return nullptr;
-    }
-    return m.release();
+    return cls && PyModule_AddObject(m, F.cls, cls.release()) == 0;
 }
 
 } // namespace kvtk
@@ -78,9 +69,9 @@ PyObject *front_module(PyModuleDef *def, const TypeImport *types, size_t count) 
     namespace {                                                                 \
     kvtk::FrontInfo front_info{package "." #modname, #Front};                   \
     const kvtk::TypeImport front_imports[] = {__VA_ARGS__};                     \
-    PyModuleDef module_def = {PyModuleDef_HEAD_INIT, #modname, nullptr, -1, nullptr, nullptr, nullptr, nullptr, nullptr}; \
-    }                                                                           \
-    PyMODINIT_FUNC PyInit_##modname(void) {                                     \
-        return kvtk::front_module<front_info>(&module_def, front_imports,       \
+    bool exec_front(PyObject *m) {                                              \
+        return kvtk::front_module<front_info>(m, front_imports,                 \
                                               sizeof front_imports / sizeof *front_imports); \
-    }
+    }                                                                           \
+    }                                                                           \
+    KVTK_MODULE(modname, package, exec_front)

@@ -16,6 +16,7 @@
 #pragma once
 #include "extclass.hpp"
 #include "method.hpp"
+#include "module.hpp"
 #include "pickle.hpp"
 #include "typeimport.hpp"
 #include <array>
@@ -46,7 +47,7 @@ struct Service {
     static inline PyTypeObject type = blank_type();
     static inline VTab vtab{};
     static inline PyTypeObject *binding_type = nullptr;
-    static inline PyObject *module = nullptr;
+    static inline PyObject *module = nullptr;  // owned
     static inline long checksum = 0;
     static inline std::string owner;
 
@@ -282,11 +283,7 @@ struct Service {
         methods.push_back(M::def(doc));
     }
 
-    static PyObject *init_module(PyModuleDef *def) {
-        if (module) {
-            PyErr_Format(PyExc_ImportError, "%s can be initialised only once per process", Traits::module);
-            return nullptr;
-        }
+    static bool exec_module(PyObject *m) {
         owner = std::string(Traits::module) + "." + Traits::cls;
         methods.clear();
         add<Init>("initialize", "(self)", nullptr);
@@ -296,8 +293,8 @@ struct Service {
         vtab.deinitialize = &Deinit::slot;
         vtab._load_required_services = &Load::slot;
         Traits::add_operations();
-        for (PyMethodDef &m : methods)
-            if (!m.ml_name) return nullptr;
+        for (PyMethodDef &def : methods)
+            if (!def.ml_name) return false;
         methods.push_back({"__reduce__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&reduce)),
                            METH_FASTCALL | METH_KEYWORDS, nullptr});
         methods.push_back({"__setstate__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&setstate)),
@@ -305,27 +302,21 @@ struct Service {
         methods.push_back({nullptr, nullptr, 0, nullptr});
 
         checksum = fields_checksum({Traits::field_name});
-        if (checksum < 0) return nullptr;
+        if (checksum < 0) return false;
 
         type.tp_init = tp_init;
         type.tp_members = Traits::members;
-        if (!ready_class<Object, Traits::field>(type, owner, tp_new, methods.data(), &vtab)) return nullptr;
-
-        Ref m(PyModule_Create(def));
-        if (!m) return nullptr;
-        module = m.get();
-        if (!bind_module(m.get())) {
-            module = nullptr;
-            return nullptr;
-        }
-        return m.release();
+        if (!ready_class<Object, Traits::field>(type, owner, tp_new, methods.data(), &vtab)) return false;
+        remember(module, m);
+        return bind_module(m);
     }
 
     static bool bind_module(PyObject *m) {
         if (PyModule_AddObject(m, Traits::cls, new_ref((PyObject *)&type)) < 0) return false;
         BVTab *bvtab = nullptr;
-        binding_type = import_class(Traits::binding_module, Traits::binding_cls, sizeof(BObject), &bvtab);
-        if (!binding_type) return false;
+        PyTypeObject *bt = import_class(Traits::binding_module, Traits::binding_cls, sizeof(BObject), &bvtab);
+        if (!bt) return false;
+        Py_XSETREF(binding_type, bt);
         if (PyModule_AddObject(m, Traits::binding_cls, new_ref((PyObject *)binding_type)) < 0) return false;
         const Required fixed[] = {{"korvane.services.services", "Services"},
                                   {"korvane.services.library_main_front", "DllMainService"}};
@@ -338,7 +329,8 @@ struct Service {
         static std::string rname = restore_name();
         restore_def = {rname.c_str(), reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&Service::restore)),
                        METH_FASTCALL | METH_KEYWORDS, nullptr};
-        Ref fn(PyCFunction_NewEx(&restore_def, nullptr, PyModule_GetNameObject(m)));
+        Ref modname(PyModule_GetNameObject(m));
+        Ref fn(modname ? PyCFunction_NewEx(&restore_def, nullptr, modname.get()) : nullptr);
         return fn && PyModule_AddObject(m, rname.c_str(), fn.release()) == 0;
     }
 
@@ -416,11 +408,11 @@ struct Service {
     OPS(KVTK_SAME_SLOT)
 
 #define KVTK_SERVICE_MODULE(modname, Traits, OPS)                              \
-    namespace {                                                                \
-    PyModuleDef module_def = {PyModuleDef_HEAD_INIT, #modname, nullptr, -1, nullptr, nullptr, nullptr, nullptr, nullptr}; \
-    }                                                                          \
     void Traits::add_operations() {                                            \
         using S = kvtk::Service<Traits>;                                       \
         OPS(KVTK_ADD_OP)                                                       \
     }                                                                          \
-    PyMODINIT_FUNC PyInit_##modname(void) { return kvtk::Service<Traits>::init_module(&module_def); }
+    namespace {                                                                \
+    bool exec_service(PyObject *m) { return kvtk::Service<Traits>::exec_module(m); } \
+    }                                                                          \
+    KVTK_MODULE_AS(modname, Traits::module, exec_service)

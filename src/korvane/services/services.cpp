@@ -2,6 +2,7 @@
 // initialises each service with that folder as the working directory, and
 // tears the services down again in reverse order of registration.
 #include "kvtk/args.hpp"
+#include "kvtk/module.hpp"
 #include "kvtk/pyclass.hpp"
 
 using kvtk::Ref;
@@ -9,7 +10,7 @@ using kvtk::Ref;
 namespace {
 
 constexpr const char *kModule = "korvane.services.services";
-PyObject *g_module = nullptr;
+PyObject *g_module = nullptr;  // owned
 
 // A failure passing through a registry method names it in the traceback.
 PyObject *fail(const char *method) {
@@ -229,32 +230,22 @@ const kvtk::MethodSpec kMethods[] = {
      DOC1("Unloads all of the library services, and deinitializes the dlls."), false},
 };
 
-struct PyModuleDef kModuleDef = {PyModuleDef_HEAD_INIT, "services", nullptr, -1, nullptr, nullptr, nullptr, nullptr, nullptr};
-
-} // namespace
-
-PyMODINIT_FUNC PyInit_services(void) {
-    if (g_module) {
-        PyErr_SetString(PyExc_ImportError, "korvane.services.services can be initialised only once per process");
-        return nullptr;
-    }
-    Ref m(PyModule_Create(&kModuleDef));
-    if (!m) return nullptr;
+bool exec_module(PyObject *m) {
     Ref os(PyImport_ImportModule("os"));
     Ref meta(os ? kvtk::import_from("korvane.metasingleton", "Metasingleton") : nullptr);
-    if (!meta) return nullptr;
-    if (PyModule_AddObject(m.get(), "os", kvtk::new_ref(os.get())) < 0 ||
-        PyModule_AddObject(m.get(), "Metasingleton", kvtk::new_ref(meta.get())) < 0)
-        return nullptr;
-    g_module = m.get();
+    if (!meta) return false;
+    if (PyModule_AddObject(m, "os", kvtk::new_ref(os.get())) < 0 ||
+        PyModule_AddObject(m, "Metasingleton", kvtk::new_ref(meta.get())) < 0)
+        return false;
+    kvtk::remember(g_module, m);
     Ref bases(PyTuple_Pack(1, (PyObject *)&PyBaseObject_Type));
     Ref cls(bases ? kvtk::make_class(meta.get(), "Services", bases.get(), kModule,
                                      "\n    Singleton Class used to initialize and load the library Dlls.\n    ",
                                      kMethods, sizeof kMethods / sizeof *kMethods)
                   : nullptr);
-    if (!cls || PyModule_AddObject(m.get(), "Services", cls.release()) < 0) {
-        g_module = nullptr;
-        return nullptr;
-    }
-    return m.release();
+    return cls && PyModule_AddObject(m, "Services", cls.release()) == 0;
 }
+
+} // namespace
+
+KVTK_MODULE(services, "korvane.services", exec_module)
