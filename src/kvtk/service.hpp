@@ -48,7 +48,6 @@ struct Service {
     static inline VTab vtab{};
     static inline PyTypeObject *binding_type = nullptr;
     static inline PyObject *module = nullptr;  // owned
-    static inline long checksum = 0;
     static inline std::string owner;
 
     static PyObject *&binding(Object *self) { return self->*(Traits::field); }
@@ -204,74 +203,23 @@ struct Service {
 
     // -- pickling: the state is the binding (which refuses) ---------------------
 
-    static PyObject *reduce(PyObject *o, PyObject *const *, Py_ssize_t nargs, PyObject *kw) {
-        if (!parse_none("__reduce__", nargs, kw)) return nullptr;
-        PyObject *b = binding(reinterpret_cast<Object *>(o));
-        Ref state(PyTuple_Pack(1, b));
-        if (!state) return nullptr;
-        Ref dict(PyObject_GetAttrString(o, "__dict__"));
-        if (!dict) PyErr_Clear();
-        bool use_setstate = b != Py_None;
-        if (dict && dict.get() != Py_None) {
-            Ref grown(PyTuple_Pack(2, b, dict.get()));
-            if (!grown) return nullptr;
-            state = std::move(grown);
-            use_setstate = true;
-        }
-        Ref restore(global(restore_name().c_str()));
-        if (!restore) return nullptr;
-        if (use_setstate)
-            return Py_BuildValue("O(OlO)O", restore.get(), (PyObject *)Py_TYPE(o), checksum, Py_None, state.get());
-        return Py_BuildValue("O(OlO)", restore.get(), (PyObject *)Py_TYPE(o), checksum, state.get());
-    }
-
-    static bool set_state(PyObject *o, PyObject *state) {
-        if (!PyTuple_Check(state)) {
-            PyErr_Format(PyExc_TypeError, "Expected %.16s, got %.200s", "tuple", Py_TYPE(state)->tp_name);
-            return false;
-        }
-        if (PyTuple_GET_SIZE(state) < 1) {
-            PyErr_SetString(PyExc_IndexError, "tuple index out of range");
-            return false;
-        }
-        PyObject *b = PyTuple_GET_ITEM(state, 0);
-        if (!check_instance(b, binding_type, Traits::field_name, true)) return false;
-        Py_SETREF(binding(reinterpret_cast<Object *>(o)), new_ref(b));
-        if (PyTuple_GET_SIZE(state) > 1) {
-            Ref dict(PyObject_GetAttrString(o, "__dict__"));
-            if (!dict) {
-                PyErr_Clear();
-                return true;
+    struct PickleSpec {
+        static PyTypeObject *type() { return &Service::type; }
+        static inline const char *cls = Traits::cls;
+        static std::vector<std::string> fields() { return {Traits::field_name}; }
+        static PyObject *get_fields(PyObject *o) { return PyTuple_Pack(1, binding(reinterpret_cast<Object *>(o))); }
+        static bool set_fields(PyObject *o, PyObject *state) {
+            if (PyTuple_GET_SIZE(state) < 1) {
+                PyErr_SetString(PyExc_IndexError, "tuple index out of range");
+                return false;
             }
-            Ref r(PyObject_CallMethod(dict.get(), "update", "O", PyTuple_GET_ITEM(state, 1)));
-            return bool(r);
+            PyObject *b = PyTuple_GET_ITEM(state, 0);
+            if (!check_instance(b, binding_type, Traits::field_name, true)) return false;
+            Py_SETREF(binding(reinterpret_cast<Object *>(o)), new_ref(b));
+            return true;
         }
-        return true;
-    }
-
-    static PyObject *setstate(PyObject *o, PyObject *const *args, Py_ssize_t nargs, PyObject *kw) {
-        if (!parse_one("__setstate__", nargs, kw)) return nullptr;
-        if (!set_state(o, args[0])) return nullptr;
-        Py_RETURN_NONE;
-    }
-
-    static std::string restore_name() { return std::string("_restore_") + Traits::cls; }
-
-    static PyObject *restore(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kw) {
-        static PyObject *names[] = {KV_STR("type"), KV_STR("checksum"), KV_STR("state")};
-        PyObject *a[3];
-        static std::string fname = restore_name();
-        if (!parse_several(fname.c_str(), args, nargs, kw, names, 3, a)) return nullptr;
-        if (!check_checksum(a[1], checksum, Traits::field_name)) return nullptr;
-        if (!PyType_Check(a[0]) || !PyType_IsSubtype((PyTypeObject *)a[0], &type)) {
-            PyErr_Format(PyExc_TypeError, "%S is not a subtype of %s", a[0], Traits::cls);
-            return nullptr;
-        }
-        Ref obj(type.tp_new((PyTypeObject *)a[0], nullptr, nullptr));
-        if (!obj) return nullptr;
-        if (a[2] != Py_None && !set_state(obj.get(), a[2])) return nullptr;
-        return obj.release();
-    }
+    };
+    using Pickle = Pickling<PickleSpec>;
 
     // -- the class and its module ---------------------------------------------
 
@@ -295,20 +243,15 @@ struct Service {
         Traits::add_operations();
         for (PyMethodDef &def : methods)
             if (!def.ml_name) return false;
-        methods.push_back({"__reduce__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&reduce)),
-                           METH_FASTCALL | METH_KEYWORDS, nullptr});
-        methods.push_back({"__setstate__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&setstate)),
-                           METH_FASTCALL | METH_KEYWORDS, nullptr});
+        methods.push_back(Pickle::reduce_def());
+        methods.push_back(Pickle::setstate_def());
         methods.push_back({nullptr, nullptr, 0, nullptr});
-
-        checksum = fields_checksum({Traits::field_name});
-        if (checksum < 0) return false;
 
         type.tp_init = tp_init;
         type.tp_members = Traits::members;
         if (!ready_class<Object, Traits::field>(type, owner, tp_new, methods.data(), &vtab)) return false;
         remember(module, m);
-        return bind_module(m);
+        return bind_module(m) && Pickle::init(m);
     }
 
     static bool bind_module(PyObject *m) {
@@ -325,13 +268,7 @@ struct Service {
             if (!(Traits::main_library && r.cls == fixed[1].cls) && !bind_import(m, r)) return false;
         for (const Required &r : Traits::required)
             if (!bind_import(m, r)) return false;
-        static PyMethodDef restore_def = {nullptr, nullptr, 0, nullptr};
-        static std::string rname = restore_name();
-        restore_def = {rname.c_str(), reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&Service::restore)),
-                       METH_FASTCALL | METH_KEYWORDS, nullptr};
-        Ref modname(PyModule_GetNameObject(m));
-        Ref fn(modname ? PyCFunction_NewEx(&restore_def, nullptr, modname.get()) : nullptr);
-        return fn && PyModule_AddObject(m, rname.c_str(), fn.release()) == 0;
+        return true;
     }
 
     static bool bind_import(PyObject *m, const Required &r) {
