@@ -54,3 +54,11 @@ def registry(library_folder):
     r = Services()
     r.initialize(library_folder)
     return r
+
+
+# Helpers shared by test folders (tests/fresh.py, export tables) import by name.
+import sys as _sys
+
+_TESTS_DIR = os.path.dirname(os.path.abspath(__file__))
+if _TESTS_DIR not in _sys.path:
+    _sys.path.insert(0, _TESTS_DIR)

@@ -50,6 +50,19 @@ inline std::string library_file_name(const char *name) {
 #endif
 }
 
+// The file to hand the loader: on Linux (and macOS) the relative name
+// resolved against the working directory now, because the loader matches an
+// already loaded library by the name it was given, and "./libx.so" loaded
+// from another folder would be handed back.  Windows keeps the bare name.
+inline PyObject *library_load_name(PyObject *file) {
+#if defined(_WIN32)
+    return new_ref(file);
+#else
+    Ref path(import_from("os", "path"));
+    return path ? PyObject_CallMethod(path.get(), "abspath", "O", file) : nullptr;
+#endif
+}
+
 // The function of _ctypes that releases a loaded library: FreeLibrary where
 // the platform has it (Windows), dlclose elsewhere.
 inline PyObject *library_release_function(PyObject *ctypes_module) {
@@ -108,7 +121,8 @@ struct Binding {
         Ref ctypes(global("ctypes"));
         Ref cdll(ctypes ? PyObject_GetAttrString(ctypes.get(), "cdll") : nullptr);
         Ref load(cdll ? PyObject_GetAttrString(cdll.get(), "LoadLibrary") : nullptr);
-        Ref lib(load ? PyObject_CallOneArg(load.get(), Info.file) : nullptr);
+        Ref where(load ? library_load_name(Info.file) : nullptr);
+        Ref lib(where ? PyObject_CallOneArg(load.get(), where.get()) : nullptr);
         if (!lib) return nullptr;
         Py_SETREF(self->_library, lib.release());
         self->state.loads += 1;
@@ -123,7 +137,8 @@ struct Binding {
         Ref ctypes_(global("_ctypes"));
         Ref release(ctypes_ ? library_release_function(ctypes_.get()) : nullptr);
         if (!release) return nullptr;
-        Ref handle(PyObject_GetAttrString(self->_library, "_handle"));
+        Ref library = Ref::borrow(self->_library);
+        Ref handle(PyObject_GetAttrString(library.get(), "_handle"));
         if (!handle) return nullptr;
         // Releasing more often than loading would hand the loader a stale handle.
         if (self->state.loads <= 0) {
@@ -139,6 +154,14 @@ struct Binding {
     }
 
     static PyObject *_initialize_function_pointers(Object *self) {
+        // A released library's handle is stale: looking an export up through
+        // it would crash in the loader.
+        if (self->_library != Py_None && self->state.loads <= 0) {
+            Ref cls(error_class("NotBoundError"));
+            if (cls)
+                PyErr_Format(cls.get(), "%s: %U is released: initialize() loads it again", Info.cls, Info.file);
+            return nullptr;
+        }
         self->state.complete = 0;
         self->state.update();
         for (size_t i = 0; i < Info.count; ++i) {

@@ -111,6 +111,7 @@ struct Method<Body> {
     }
 
     static PyMethodDef def(const char *doc) {
+        register_direct_call<&entry>();
         return {name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&entry)),
                 METH_FASTCALL | METH_KEYWORDS, doc};
     }

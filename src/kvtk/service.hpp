@@ -83,32 +83,37 @@ struct Service {
 
     // The first two steps of every initialisation: the binding loads the
     // library, then the services this one needs are created.  Both are
-    // reached through the method tables, so overrides run.
-    static BObject *load_and_require(Object *self) {
+    // reached through the method tables, so overrides run; they may replace
+    // this service's binding, so the one loaded here is held until the end.
+    static bool load_and_require(Object *self, Ref &held) {
         BObject *b = bound(self);
-        if (!b) return nullptr;
+        if (!b) return false;
+        held = Ref::borrow(reinterpret_cast<PyObject *>(b));
         Ref r(b->vtab->initialize(b));
         if (r) r.reset(self->vtab->_load_required_services(self));
-        return r ? b : nullptr;
+        return bool(r);
     }
 
     static PyObject *initialize(Object *self) {
-        BObject *b = load_and_require(self);
-        if (!b) return nullptr;
+        Ref held;
+        if (!load_and_require(self, held)) return nullptr;
+        auto *b = reinterpret_cast<BObject *>(held.get());
         Ref main(call_front("DllMainService"));
         Ref apptr(main ? PyObject_GetAttrString(main.get(), "apptr") : nullptr);
         int64_t handle;
         if (!apptr || !to_c(apptr.get(), &handle)) return nullptr;
-        int32_t code = call<Traits::init_export>(self, handle);
+        int32_t code = (b->vtab->*Traits::init_export)(b, handle);
         if (PyErr_Occurred()) return nullptr;
-        if (code != 0) return init_failed(self, b, code, main.get());
+        if (code != 0) return init_failed(b, code, main.get());
         Py_RETURN_NONE;
     }
 
     // The main library hands out the handle instead of taking it.
     static PyObject *initialize_main(Object *self) {
-        if (!load_and_require(self)) return nullptr;
-        int64_t handle = call<Traits::init_export>(self);
+        Ref held;
+        if (!load_and_require(self, held)) return nullptr;
+        auto *b = reinterpret_cast<BObject *>(held.get());
+        int64_t handle = (b->vtab->*Traits::init_export)(b);
         if (PyErr_Occurred()) return nullptr;
         self->apptr = handle;
         Py_RETURN_NONE;
@@ -116,10 +121,10 @@ struct Service {
 
     // A library that reports a failed initialisation is released again and
     // the construction fails with its code and last error message.
-    static PyObject *init_failed(Object *, BObject *b, int32_t code, PyObject *main) {
+    static PyObject *init_failed(BObject *b, int32_t code, PyObject *main) {
         Ref msg(PyObject_CallMethod(main, "GetLastErrMsg", nullptr));
         if (msg && PyUnicode_Check(msg.get()))  // the message without its buffer's NUL tail
-            msg.reset(PyObject_CallMethod(msg.get(), "rstrip", "s", "\0"));
+            msg.reset(PyObject_CallMethod(msg.get(), "rstrip", "s#", "\0", (Py_ssize_t)1));
         if (!msg) {
             PyErr_Clear();
             msg.reset(PyUnicode_FromString(""));
@@ -136,6 +141,7 @@ struct Service {
     static PyObject *deinitialize(Object *self) {
         BObject *b = bound(self);
         if (!b) return nullptr;
+        Ref held = Ref::borrow(reinterpret_cast<PyObject *>(b));
         Ref r(b->vtab->deinitialize(b));
         if (!r) return nullptr;
         Py_RETURN_NONE;
