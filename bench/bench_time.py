@@ -1,42 +1,38 @@
-"""What a time or environment service call costs, measured in one run against
-the same stand-in export called through ctypes (argument types and buffers set
-up once, as a careful ctypes user would) and against a bare C builtin of the
-same arity.
+"""What a time or environment service call costs, measured in one run.
 
     python3 bench/bench_time.py [calls-per-repeat]
 
-Runs on the stand-in library, whose exports also write a journal line per
-call; the service and ctypes both pay that, so service/ctypes shows what the
-service adds on top of a plain foreign call, and service/builtin what a call
-costs against the cheapest call Python can make.
+Per operation: the call through the service's front (how every caller
+reaches it), through a bound method kept in a variable, on an instance of the
+implementation class itself, the same stand-in export through ctypes
+(argument types and buffers set up once, as a careful ctypes user would), and
+a bare C builtin of the same arity.  The stand-in's journal is off, so the
+figures time the wrapper, not the fixture; one line with the journal on shows
+what the fixture costs.
 """
 
 import ctypes
 import math
 import os
 import sys
-import timeit
 
-from korvane import standin
-from korvane.services.earth_model_front import EnvConstService
-from korvane.services.services import Services
-from korvane.services.timekeeping_front import TimeFuncService
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from _common import best_ns, export, stand_in, table  # noqa: E402
 
-REPEATS = 7
+from korvane import standin  # noqa: E402
+from korvane.services.earth_model_front import EnvConstService  # noqa: E402
+from korvane.services.timekeeping_front import TimeFuncService  # noqa: E402
+from korvane.services._timekeeping_core import _TimeFuncService  # noqa: E402
+from korvane.services._earth_model_core import _EnvConstService  # noqa: E402
+from korvane.wrappers.earth_model_binding import EnvConstWrapper  # noqa: E402
+from korvane.wrappers.timekeeping_binding import TimeFuncWrapper  # noqa: E402
+
 DS50 = 25000.5  # 2018 Jun 12 12:00 UTC
 
 
-def direct(name, restype, *argtypes):
-    """Export `name` of the stand-in library file through ctypes, typed once."""
-    library, export = name.split(".")
-    fn = getattr(ctypes.CDLL(standin.library_path(library)), export)
-    fn.restype, fn.argtypes = restype, list(argtypes)
-    return fn
-
-
 def text_reader(fn, width, *args):
-    """A text result as the service returns it: a zeroed buffer made once,
-    the call, all `width` bytes decoded."""
+    """A text result as the service returns it: a buffer made once, the call,
+    all `width` bytes decoded."""
     buf = ctypes.create_string_buffer(width + 1)
 
     def read():
@@ -46,59 +42,67 @@ def text_reader(fn, width, *args):
     return read
 
 
-def cases(time, env):
-    """(name, statement through the service, through ctypes, through a C builtin) and their names."""
+def bare(cls, binding_cls):
+    """An instance of the implementation class itself over its own binding."""
+    binding = binding_cls()
+    cwd = os.getcwd()
+    os.chdir(standin.folder())
+    try:
+        binding.initialize()
+    finally:
+        os.chdir(cwd)
+    obj = cls.__new__(cls)
+    obj.__setstate__((binding,))
+    return obj
+
+
+def cases():
     D, I, P = ctypes.c_double, ctypes.c_int32, ctypes.c_char_p
+    time, env = TimeFuncService(), EnvConstService()
     names = {
-        "time": time, "env": env, "x": DS50, "dtg": "2018/163 1200 00.000", "dtg_b": b"2018/163 1200 00.000",
+        "time": time, "env": env, "raw": bare(_TimeFuncService, TimeFuncWrapper),
+        "raw_env": bare(_EnvConstService, EnvConstWrapper),
+        "x": DS50, "dtg": "2018/163 1200 00.000", "dtg_b": b"2018/163 1200 00.000",
         "fabs": math.fabs, "hypot": math.hypot, "getrecursionlimit": sys.getrecursionlimit,
-        "tai": direct("TimeFunc.UTCToTAI", D, D),
-        "comps": direct("TimeFunc.TimeComps2ToUTC", D, I, I, I, I, I, D),
-        "dtg_to_utc": direct("TimeFunc.DTGToUTC", D, P),
-        "dtg20": text_reader(direct("TimeFunc.UTCToDTG20", None, D, P), 20, DS50),
-        "geo_str": text_reader(direct("EnvConst.EnvGetGeoStr", None, P), 6),
+        "tai": export("TimeFunc.UTCToTAI", D, D),
+        "comps": export("TimeFunc.TimeComps2ToUTC", D, I, I, I, I, I, D),
+        "dtg_to_utc": export("TimeFunc.DTGToUTC", D, P),
+        "dtg20": text_reader(export("TimeFunc.UTCToDTG20", None, D, P), 20, DS50),
+        "geo_str": text_reader(export("EnvConst.EnvGetGeoStr", None, P), 6),
     }
+    names.update(
+        m_tai=time.UTCToTAI, m_comps=time.TimeComps2ToUTC, m_dtg20=time.UTCToDTG20, m_dtg=time.DTGToUTC,
+        m_geo=env.EnvGetGeoStr)
+    comps = "(2018, 6, 12, 12, 0, 0.0)"
     rows = [
-        ("UTCToTAI", "time.UTCToTAI(x)", "tai(x)", "fabs(x)"),
-        ("TimeComps2ToUTC", "time.TimeComps2ToUTC(2018, 6, 12, 12, 0, 0.0)",
-         "comps(2018, 6, 12, 12, 0, 0.0)", "hypot(2018, 6, 12, 12, 0, 0.0)"),
-        ("UTCToDTG20", "time.UTCToDTG20(x)", "dtg20()", "fabs(x)"),
-        ("DTGToUTC", "time.DTGToUTC(dtg)", "dtg_to_utc(dtg_b)", "fabs(x)"),
-        ("EnvGetGeoStr", "env.EnvGetGeoStr()", "geo_str()", "getrecursionlimit()"),
+        # operation, front, bound method, bare class, ctypes, builtin
+        ("UTCToTAI", "time.UTCToTAI(x)", "m_tai(x)", "raw.UTCToTAI(x)", "tai(x)", "fabs(x)"),
+        ("TimeComps2ToUTC", "time.TimeComps2ToUTC" + comps, "m_comps" + comps, "raw.TimeComps2ToUTC" + comps,
+         "comps" + comps, "hypot" + comps),
+        ("UTCToDTG20", "time.UTCToDTG20(x)", "m_dtg20(x)", "raw.UTCToDTG20(x)", "dtg20()", "fabs(x)"),
+        ("DTGToUTC", "time.DTGToUTC(dtg)", "m_dtg(dtg)", "raw.DTGToUTC(dtg)", "dtg_to_utc(dtg_b)", "fabs(x)"),
+        ("EnvGetGeoStr", "env.EnvGetGeoStr()", "m_geo()", "raw_env.EnvGetGeoStr()", "geo_str()",
+         "getrecursionlimit()"),
     ]
     return rows, names
 
 
-def per_call(statement, names, number, journal):
-    """Best time of one call in nanoseconds over REPEATS runs of `number` calls."""
-    timer = timeit.Timer(statement, globals=names)
-    best = float("inf")
-    for _ in range(REPEATS):
-        journal.reset()  # the stand-in's journal grows by one line per call
-        best = min(best, timer.timeit(number=number) / number)
-    journal.reset()
-    return best * 1e9
-
-
 def main(argv):
     number = int(argv[1]) if len(argv) > 1 else 20000
-    cwd = os.getcwd()
-    registry = Services()
-    registry.initialize(standin.folder())
-    journal = standin.journal()
-    try:
-        rows, names = cases(TimeFuncService(), EnvConstService())
-        results = [(name,) + tuple(per_call(s, names, number, journal) for s in stmts)
-                   for name, *stmts in rows]
-    finally:
-        registry.deinitialize()
-        os.chdir(cwd)
+    with stand_in() as journal:
+        rows, names = cases()
+        results = [(name, *best_ns(stmts, names, number)) for name, *stmts in rows]
+        journal.enabled = True
+        with_journal = best_ns(["time.UTCToTAI(x)", "tai(x)"], names, number, between=journal.reset)
+        journal.enabled = False
 
-    print("%d calls per repeat, best of %d; ns per call" % (number, REPEATS))
-    print("%-16s %9s %9s %9s %15s %16s" % ("operation", "service", "ctypes", "builtin",
-                                            "service/ctypes", "service/builtin"))
-    for name, s, c, b in results:
-        print("%-16s %9.1f %9.1f %9.1f %15.2f %16.2f" % (name, s, c, b, s / c, s / b))
+    header = ["operation", "front", "bound", "class", "ctypes", "builtin", "front/class", "front/builtin",
+              "ctypes/front"]
+    formats = ["%s"] + ["%.1f"] * 5 + ["%.2f"] * 3
+    table("%d calls per repeat, best run; ns per call, stand-in journal off" % number, header,
+          [(n, f, b, c, t, bi, f / c, f / bi, t / f) for n, f, b, c, t, bi in results], formats)
+    print("with the journal on: UTCToTAI front %.1f ns, ctypes %.1f ns (the journal line costs the difference "
+          "against the table above)" % tuple(with_journal))
 
 
 if __name__ == "__main__":
