@@ -115,6 +115,16 @@ const GeoModel *g_geo = geo_by_idx(72);
 
 void set_fk(int32_t idx) { g_fk = fk_model(idx); }
 
+// Text from outside is read up to the library's text width, no further.
+const size_t kTextWidth = 512;
+const size_t kLineWidth = kTextWidth;
+
+std::string bounded(const char *text) {
+    size_t n = 0;
+    while (n < kTextWidth && text[n]) ++n;
+    return std::string(text, n);
+}
+
 std::string trim(const std::string &raw) {
     size_t b = 0, e = raw.size();
     while (b < e && std::isspace(static_cast<unsigned char>(raw[b]))) ++b;
@@ -175,7 +185,9 @@ STANDIN_API int32_t EnvLoadFile(const char *envFile) {
     std::string why;
     while (!eof && !bad) {
         line.clear();
-        while ((ch = std::fgetc(f)) != EOF && ch != '\n') line.push_back(static_cast<char>(ch));
+        // A line is read up to the card width; the rest of it is skipped.
+        while ((ch = std::fgetc(f)) != EOF && ch != '\n')
+            if (line.size() < kLineWidth) line.push_back(static_cast<char>(ch));
         eof = ch == EOF;
         if (eof && line.empty()) break;
         ++lineNo;
@@ -272,8 +284,9 @@ STANDIN_API void EnvGetGeoStr(char *geoStr) {
 STANDIN_API void EnvSetGeoStr(const char *geoStr) {
     standin::Call("EnvSetGeoStr").s(geoStr);
     if (!geoStr) return fail("EnvSetGeoStr", "no GEO model name");
-    const GeoModel *g = geo_by_name(geoStr);
-    if (!g) return fail("EnvSetGeoStr", std::string("unknown GEO model \"") + geoStr + "\"");
+    const std::string name = bounded(geoStr);
+    const GeoModel *g = geo_by_name(name);
+    if (!g) return fail("EnvSetGeoStr", "unknown GEO model \"" + name + "\"");
     g_geo = g;
 }
 

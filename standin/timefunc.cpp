@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -188,58 +187,129 @@ int64_t year_of(const std::string &s) {
     return s.size() == 2 ? full_year(y) : y;
 }
 
+// A date-time group is at most this wide; nothing past it is read.
+const size_t kDtgWidth = 20;
+
+// A cursor over the group's text.  Each form is read by hand, left to right
+// without backtracking or recursion, so no input can exhaust the stack.
+struct Scan {
+    const std::string &s;
+    size_t i = 0;
+    bool end() const { return i == s.size(); }
+    bool digit() const { return i < s.size() && s[i] >= '0' && s[i] <= '9'; }
+    bool letter() const {
+        return i < s.size() && ((s[i] >= 'A' && s[i] <= 'Z') || (s[i] >= 'a' && s[i] <= 'z'));
+    }
+    bool space() const { return i < s.size() && std::isspace(static_cast<unsigned char>(s[i])); }
+    bool take(char c) { return i < s.size() && s[i] == c ? (++i, true) : false; }
+    // The run of digits here (possibly empty).
+    std::string digits() {
+        const size_t b = i;
+        while (digit()) ++i;
+        return s.substr(b, i - b);
+    }
+    void spaces() { while (space()) ++i; }
+    // ".ddd" (the digits may be missing); empty text when there is no point.
+    std::string fraction() {
+        const size_t b = i;
+        if (take('.')) digits();
+        return s.substr(b, i - b);
+    }
+};
+
+// The number in `n` digits from `from`; 0 for a field the text leaves off.
+int64_t number_of(const std::string &s, size_t from, size_t n) {
+    return from < s.size() ? digits(s.substr(from, n)) : 0;
+}
+
 // Reads the groups of every width and their shorter forms (2- or 4-digit
-// year, trailing fields left off, a fraction of the day after YYDDD).
-bool parse_dtg(const std::string &raw, double &ds50, std::string &why) {
-    size_t b = 0, e = raw.size();
+// year, trailing fields left off, a fraction of the day after YYDDD):
+//   YY[YY]/D[D[D]][.fff]              year, day of year, fraction of the day
+//   YY[YY]/DDD HH[MM][ SS[.sss]]      DTG20
+//   YY[YY]MonDD[HH[MM[SS[.sss]]]]     DTG19
+//   YYDDD[HH[MM[SS[.sss]]]]           DTG15
+//   YYDDD.fff                         fraction of the day
+bool parse_dtg(const char *raw, double &ds50, std::string &why) {
+    size_t n = 0;
+    while (n < kDtgWidth && raw[n]) ++n;
+    size_t b = 0, e = n;
     while (b < e && std::isspace(static_cast<unsigned char>(raw[b]))) ++b;
     while (e > b && std::isspace(static_cast<unsigned char>(raw[e - 1]))) --e;
-    const std::string s = raw.substr(b, e - b);
+    const std::string s(raw + b, e - b);
+    const auto unreadable = [&] { return why = "unreadable date-time group \"" + s + "\"", false; };
 
-    // year/doy and a fraction of the day: DTG17
-    static const std::regex r17(R"(^(\d{4}|\d{2})/(\d{1,3})(\.\d*)?$)");
-    // year/doy hhmm ss.sss: DTG20
-    static const std::regex r20(R"(^(\d{4}|\d{2})/(\d{3})\s+(\d{2})(\d{2})?(?:\s+(\d{2}(?:\.\d*)?))?$)");
-    // year, month name, day, hh, mm, ss.sss: DTG19
-    static const std::regex r19(
-        R"(^(\d{4}|\d{2})([A-Za-z]{3})(\d{2})(?:(\d{2})(?:(\d{2})(\d{2}(?:\.\d*)?)?)?)?$)");
-    // yy, doy, hh, mm, ss.sss: DTG15
-    static const std::regex r15(R"(^(\d{2})(\d{3})(?:(\d{2})(?:(\d{2})(\d{2}(?:\.\d*)?)?)?)?$)");
-    // yy, doy and a fraction of the day
-    static const std::regex r15f(R"(^(\d{2})(\d{3})(\.\d*)$)");
-
-    std::smatch m;
     int64_t year = 0, month = 0, dom = 0, doy = 0, hh = 0, mm = 0;
     double sec = 0.0, dayFrac = 0.0;
     bool byMonth = false;
-    if (std::regex_match(s, m, r17) || std::regex_match(s, m, r15f)) {
-        year = year_of(m[1]);
-        doy = digits(m[2]);
-        if (m[3].matched) dayFrac = std::strtod(("0" + m[3].str()).c_str(), nullptr);
-    } else if (std::regex_match(s, m, r20) || std::regex_match(s, m, r15)) {
-        year = year_of(m[1]);
-        doy = digits(m[2]);
-        hh = digits(m[3]);
-        mm = digits(m[4]);
-        if (m[5].matched) sec = std::strtod(m[5].str().c_str(), nullptr);
-    } else if (std::regex_match(s, m, r19)) {
+    Scan c{s};
+    const std::string lead = c.digits();
+    if (c.take('/')) {
+        if (lead.size() != 2 && lead.size() != 4) return unreadable();
+        year = year_of(lead);
+        const std::string day = c.digits();
+        if (day.empty() || day.size() > 3) return unreadable();
+        doy = digits(day);
+        const std::string frac = c.fraction();
+        if (c.end()) {
+            if (!frac.empty()) dayFrac = std::strtod(("0" + frac).c_str(), nullptr);
+        } else {
+            // DTG20: hhmm after blanks, seconds after more blanks
+            if (!frac.empty() || day.size() != 3 || !c.space()) return unreadable();
+            c.spaces();
+            const std::string hm = c.digits();
+            if (hm.size() != 2 && hm.size() != 4) return unreadable();
+            hh = number_of(hm, 0, 2);
+            if (hm.size() == 4) mm = number_of(hm, 2, 2);
+            if (c.space()) {
+                c.spaces();
+                const std::string ss = c.digits();
+                if (ss.size() != 2) return unreadable();
+                sec = std::strtod((ss + c.fraction()).c_str(), nullptr);
+            }
+            if (!c.end()) return unreadable();
+        }
+    } else if (c.letter()) {
+        // DTG19: a month name between the year and the day of the month
+        if (lead.size() != 2 && lead.size() != 4) return unreadable();
         byMonth = true;
-        year = year_of(m[1]);
-        std::string mon = m[2];
-        for (int i = 0; i < 12; ++i) {
-            const char *k = kMonths[i];
-            if (std::tolower(static_cast<unsigned char>(mon[0])) == std::tolower(k[0]) &&
-                std::tolower(static_cast<unsigned char>(mon[1])) == k[1] &&
-                std::tolower(static_cast<unsigned char>(mon[2])) == k[2])
-                month = i + 1;
+        year = year_of(lead);
+        const size_t at = c.i;
+        while (c.letter() && c.i - at < 3) ++c.i;
+        if (c.i - at != 3) return unreadable();
+        const std::string mon = s.substr(at, 3);
+        const std::string rest = c.digits();
+        const std::string frac = c.fraction();
+        if (!c.end() || rest.size() % 2 != 0 || rest.size() < 2 || rest.size() > 8 ||
+            (!frac.empty() && rest.size() != 8))
+            return unreadable();
+        for (int k = 0; k < 12; ++k) {
+            const char *name = kMonths[k];
+            if (std::tolower(static_cast<unsigned char>(mon[0])) == std::tolower(name[0]) &&
+                std::tolower(static_cast<unsigned char>(mon[1])) == name[1] &&
+                std::tolower(static_cast<unsigned char>(mon[2])) == name[2])
+                month = k + 1;
         }
         if (month == 0) return why = "unknown month \"" + mon + "\"", false;
-        dom = digits(m[3]);
-        hh = digits(m[4]);
-        mm = digits(m[5]);
-        if (m[6].matched) sec = std::strtod(m[6].str().c_str(), nullptr);
+        dom = number_of(rest, 0, 2);
+        hh = number_of(rest, 2, 2);
+        mm = number_of(rest, 4, 2);
+        if (rest.size() == 8) sec = std::strtod((rest.substr(6) + frac).c_str(), nullptr);
     } else {
-        return why = "unreadable date-time group \"" + s + "\"", false;
+        // DTG15 and YYDDD.fff: digits only
+        const std::string frac = c.fraction();
+        if (!c.end()) return unreadable();
+        if (!frac.empty() && lead.size() == 5) {
+            dayFrac = std::strtod(("0" + frac).c_str(), nullptr);
+        } else if (lead.size() % 2 == 0 || lead.size() < 5 || lead.size() > 11 ||
+                   (!frac.empty() && lead.size() != 11)) {
+            return unreadable();
+        } else {
+            hh = number_of(lead, 5, 2);
+            mm = number_of(lead, 7, 2);
+            if (lead.size() == 11) sec = std::strtod((lead.substr(9) + frac).c_str(), nullptr);
+        }
+        year = full_year(number_of(lead, 0, 2));
+        doy = number_of(lead, 2, 3);
     }
 
     if (byMonth) {
@@ -328,6 +398,9 @@ std::string card_6p(const SixP &p) {
 
 // ----------------------------------------------------------------- files
 
+// Characters of a file line that are read, as of an input card.
+const size_t kLineWidth = 512;
+
 bool read_number(const std::string &tok, double &v) {
     if (tok.empty()) return false;
     char *end = nullptr;
@@ -363,7 +436,9 @@ int32_t load_file(const char *fn, const char *path, bool take6P) {
     bool eof = false;
     while (!eof) {
         line.clear();
-        while ((ch = std::fgetc(f)) != EOF && ch != '\n') line.push_back(static_cast<char>(ch));
+        // A line is read up to the card width; the rest of it is skipped.
+        while ((ch = std::fgetc(f)) != EOF && ch != '\n')
+            if (line.size() < kLineWidth) line.push_back(static_cast<char>(ch));
         eof = ch == EOF;
         if (eof && line.empty()) break;
         ++lineNo;

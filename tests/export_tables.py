@@ -16,6 +16,8 @@ of the C++ sources.  Notation:  Name arg arg ... -> result
   result: v (nothing), or its type i l d c followed by what the stand-in returns
           when not forced (i0, l6000000011, c90 a char code); a bare type
           where no test checks the value
+The Lamod pair exports return those values for pair keys the stand-in never
+handed out; for its own pairs they are computed.
 """
 
 import re
@@ -75,10 +77,10 @@ EXPORTS = {
     "Lamod": """
         LamodInit l -> i0
         LamodGetInfo B128:infoStr -> v
-        LamodLoadFile s -> i0
-        LamodLoadCard s -> i0
-        LamodSaveFile s i i -> i0
-        LamodGetNumOfSensSats I=2 I=3 -> v
+        LamodLoadFile s -> i
+        LamodLoadCard s -> i
+        LamodSaveFile s i i -> i
+        LamodGetNumOfSensSats I I -> v
         LamodGetSenNums I2 -> v
         LamodGetSatNums I3 -> v
         LamodGet1pCard B512:lamod1PCard -> v
@@ -90,8 +92,8 @@ EXPORTS = {
         LamodSet3pAll i i3 -> v
         LamodGetObsFileName B512:obsFile -> v
         LamodSetObsFileName s -> v
-        LamodSenSatVisible i l -> i1
-        LamodInitSenSat i l -> l6000000021
+        LamodSenSatVisible i l -> i
+        LamodInitSenSat i l -> l
         LamodGetSenSatDataAll l I I D D D D -> i0
         LamodGetSenSatDataField l i B512:retVal -> i0
         LamodGetNumPasses l -> i2

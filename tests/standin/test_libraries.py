@@ -23,7 +23,13 @@ SENTINEL = {"I": -99, "L": -99, "D": -99.5}
 
 # The libraries whose tables carry the stand-in's results: name -> (args, result).
 TABLES = {library: {e.name: (e.args, e.result) for e in exports(library)} for library in EXPORT_COUNTS}
-CASES = [(library, name) for library, rows in TABLES.items() for name in rows]
+# Lamod computes its results for its own input and pairs (test_lamod); these
+# exports keep the generic behaviour for pair keys it never handed out, as here.
+LAMOD_GENERIC = {"LamodInit", "LamodGet3pAll", "LamodSet3pAll", "LamodGetSenSatDataAll", "LamodGetSenSatDataField",
+                 "LamodGetNumPasses", "LamodGetRiseCulmSetTimes", "LamodComputeLookAngle", "LamodGetOrbSenViewdata",
+                 "LamodGetViewDataField", "LamodGenObs", "LamodRemoveSenSat", "LamodRemoveAllSenSats"}
+CASES = [(library, name) for library, rows in TABLES.items() for name in rows
+         if library != "Lamod" or name in LAMOD_GENERIC]
 
 
 def load(library, variant=None):

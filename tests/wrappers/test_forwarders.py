@@ -51,12 +51,16 @@ def bound():
 
 @pytest.fixture
 def restore_library_state():
-    """The time and environment stand-ins keep settings: put them back."""
+    """The time, environment and look-angle stand-ins keep settings: put them
+    back.  Lamod starts empty too, since the numbers it writes follow its input."""
+    direct("Lamod").LamodInit(ctypes.c_int64(0))
+    standin.journal().reset()
     yield
     time_lib, env_lib = direct("TimeFunc"), direct("EnvConst")
     time_lib.TConRemoveAll()
     time_lib.Set6P(0, 0, ctypes.c_double(0), ctypes.c_double(0), ctypes.c_double(0))
     env_lib.EnvInit(ctypes.c_int64(0))
+    direct("Lamod").LamodInit(ctypes.c_int64(0))
     standin.journal().reset()
 
 
