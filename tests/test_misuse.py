@@ -161,3 +161,17 @@ report(**seen)
 def test_a_library_kept_loaded_from_one_folder_is_not_reused_for_another(tmp_path):
     seen = run_fresh(FOLDER_SWITCH, tmp_path / "a", tmp_path / "b")
     assert seen == {"first": True, "second": True}
+
+
+LONG_DTG = PRELUDE + r"""
+from korvane.services.timekeeping_front import TimeFuncService
+Services().initialize(folder())
+value = TimeFuncService().DTGToUTC("2024/001." + "1" * 30000)
+Services().deinitialize()
+report(value=value)
+"""
+
+
+def test_date_time_group_far_wider_than_the_library_reads():
+    value = run_fresh(LONG_DTG)["value"]
+    assert isinstance(value, float)
