@@ -8,6 +8,7 @@
 #include "kvtk/convert.hpp"
 #include "kvtk/plainclass.hpp"
 #include <array>
+#include <cmath>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -23,7 +24,7 @@ struct Components : kvtk::PlainClass<Object, VTab> {
 
     static inline std::array<const char *, N> names{};
     static inline PyGetSetDef getset[N + 1] = {};
-    static inline std::string format;  // "|ddd:__init__"
+    static inline std::string format;  // "|ddd:__init__", one double per component
 
     static T *to_ptr(Object *self) { return self->data; }
 
@@ -31,16 +32,26 @@ struct Components : kvtk::PlainClass<Object, VTab> {
         return PyFloat_FromDouble(static_cast<double>(reinterpret_cast<Object *>(self)->data[(size_t)k]));
     }
 
+    // A double as a component: floats round to nearest, and beyond the
+    // largest float to an infinity, as IEEE conversion does.
+    static T narrow(double v) {
+        if constexpr (std::is_same_v<T, float>) {
+            constexpr double kOverflow = 0x1.ffffffp127;  // half a unit above the largest float
+            if (std::fabs(v) >= kOverflow) return v > 0 ? HUGE_VALF : -HUGE_VALF;
+        }
+        return static_cast<T>(v);
+    }
+
     static int set(PyObject *self, PyObject *value, void *k) {
         if (!value) return kvtk::refuse_delete();
         double v;
         if (!kvtk::to_c(value, &v)) return -1;
-        reinterpret_cast<Object *>(self)->data[(size_t)k] = static_cast<T>(v);
+        reinterpret_cast<Object *>(self)->data[(size_t)k] = narrow(v);
         return 0;
     }
 
     template <size_t... I>
-    static bool parse(PyObject *args, PyObject *kw, T *out, std::index_sequence<I...>) {
+    static bool parse(PyObject *args, PyObject *kw, double *out, std::index_sequence<I...>) {
         char *kwlist[N + 1] = {const_cast<char *>(names[I])..., nullptr};
         return PyArg_ParseTupleAndKeywords(args, kw, format.c_str(), kwlist, &out[I]...) != 0;
     }
@@ -48,9 +59,9 @@ struct Components : kvtk::PlainClass<Object, VTab> {
     // __init__(c0=0, c1=0, ...): the components, all or some, by position or
     // name; the object keeps its values when an argument is refused.
     static int init(PyObject *self, PyObject *args, PyObject *kw) {
-        T v[N] = {};
+        double v[N] = {};
         if (!parse(args, kw, v, std::make_index_sequence<N>{})) return -1;
-        std::memcpy(reinterpret_cast<Object *>(self)->data, v, sizeof v);
+        for (size_t i = 0; i < N; ++i) reinterpret_cast<Object *>(self)->data[i] = narrow(v[i]);
         return 0;
     }
 
@@ -70,7 +81,7 @@ struct Components : kvtk::PlainClass<Object, VTab> {
     static bool exec(PyObject *m, const char *full_name, const char *short_name, std::array<const char *, N> component_names,
                      const char *doc, PyMethodDef *methods) {
         names = component_names;
-        format = std::string("|") + std::string(N, std::is_same_v<T, double> ? 'd' : 'f') + ":__init__";
+        format = std::string("|") + std::string(N, 'd') + ":__init__";
         for (size_t i = 0; i < N; ++i)
             getset[i] = {names[i], get, set, nullptr, reinterpret_cast<void *>(i)};
         Base::vtab.to_ptr = &to_ptr;
