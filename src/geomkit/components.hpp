@@ -57,8 +57,14 @@ struct Components : kvtk::PlainClass<Object, VTab> {
     }
 
     // __init__(c0=0, c1=0, ...): the components, all or some, by position or
-    // name; the object keeps its values when an argument is refused.
+    // name; the object keeps its values when an argument is refused.  A
+    // compiled subclass with an allocation of its own sets the components
+    // there from arguments of its own kind, so for its instances (and those
+    // of its Python subclasses) this does nothing.
     static int init(PyObject *self, PyObject *args, PyObject *kw) {
+        PyTypeObject *compiled = Py_TYPE(self);
+        while (compiled->tp_flags & Py_TPFLAGS_HEAPTYPE) compiled = compiled->tp_base;
+        if (compiled->tp_new != &Base::tp_new) return 0;
         double v[N] = {};
         if (!parse(args, kw, v, std::make_index_sequence<N>{})) return -1;
         for (size_t i = 0; i < N; ++i) reinterpret_cast<Object *>(self)->data[i] = narrow(v[i]);

@@ -245,6 +245,15 @@ def test_allocation_accepts_and_ignores_any_arguments(args, kwargs):
     assert slot(Vector3, 0, ctypes.c_void_p)(v) == id(v) + HEADER + WORD
 
 
+def test_python_subclass_with_its_own_new_is_still_initialised():
+    class Made(Vector3):
+        def __new__(cls, *args, **kwargs):
+            return super().__new__(cls)
+
+    m = Made(1, 2, z=3)
+    assert (m.x, m.y, m.z) == (1.0, 2.0, 3.0)
+
+
 def test_subclass_with_geodetic_keywords():
     p = GeodeticLike(latitude=10.0, height=0.5)
     assert (p.x, p.y, p.z) == (10.0, 0.0, 0.5)

@@ -16,7 +16,10 @@ struct Recording {
         if (!t) return false;
         Py_ssize_t i = 0;
         for (PyObject *a : args) {
-            if (!a) return false;  // a conversion for the record failed
+            if (!a) {
+                if (!PyErr_Occurred()) PyErr_SetString(PyExc_SystemError, "null argument to a solver");
+                return false;
+            }
             PyTuple_SET_ITEM(t.get(), i++, kvtk::new_ref(a));
         }
         return PyList_Append(calls, t.get()) == 0;
