@@ -32,6 +32,14 @@
 //   };
 //   kvtk::ArrayRecord<Decl>::ready(module)
 //
+// Optional members: `elements` (none: no property per element and no table in
+// the documentation), `used_in`, and a view over the whole array:
+//
+//       static constexpr auto view = &Object::_data_view;     // a kvtk::View field
+//       static constexpr const char *view_property = "data", *view_doc = "...";
+//
+// which construction sets over the record's own array (holding no reference
+// to the record) and whose property hands out a new view object on each read.
 // ArrayDefaults: no description line under the title; pickles (false: the
 // refusal of a class whose construction does work); `construct` sets further
 // fields after allocation; `extra_getset` adds properties (null-terminated).
@@ -69,11 +77,13 @@ inline std::string array_doc(const char *title, const char *description, const A
         return a + std::string(w[0] - a.size(), ' ') + " | " + b + std::string(w[1] - b.size(), ' ') + " | " + c +
                "\n";
     };
-    std::string doc = std::string(title) + "\n\n";
-    if (description) doc += std::string(description) + "\n\n";
-    doc += row(heads[0], heads[1], heads[2]);
-    doc += row(std::string(w[0], '-'), std::string(w[1], '-'), std::string(w[2], '-'));
-    for (size_t i = 0; i < n; ++i) doc += row(std::to_string(i), elements[i].name, elements[i].unit);
+    std::string doc = std::string(title) + "\n";
+    if (description) doc += "\n" + std::string(description) + "\n";
+    if (n) {
+        doc += "\n" + row(heads[0], heads[1], heads[2]);
+        doc += row(std::string(w[0], '-'), std::string(w[1], '-'), std::string(w[2], '-'));
+        for (size_t i = 0; i < n; ++i) doc += row(std::to_string(i), elements[i].name, elements[i].unit);
+    }
     if (n_used) {
         doc += "\nUsed in:\n";
         for (size_t i = 0; i < n_used; ++i) doc += std::string("    ") + used_in[i] + "\n";
@@ -118,6 +128,13 @@ inline bool values_from(PyObject *o, T *out, Py_ssize_t n) {
     return false;
 }
 
+template <class D, class = void> struct HasElements : std::false_type {};
+template <class D> struct HasElements<D, std::void_t<decltype(D::elements)>> : std::true_type {};
+template <class D, class = void> struct HasUsedIn : std::false_type {};
+template <class D> struct HasUsedIn<D, std::void_t<decltype(D::used_in)>> : std::true_type {};
+template <class D, class = void> struct HasView : std::false_type {};
+template <class D> struct HasView<D, std::void_t<decltype(D::view)>> : std::true_type {};
+
 template <class M> struct ArrayMember;
 template <class O, class T, size_t N> struct ArrayMember<T (O::*)[N]> {
     using Element = T;
@@ -137,8 +154,16 @@ struct ArrayRecord {
     using VTab = typename Decl::VTab;
     using T = typename ArrayMember<std::remove_cv_t<decltype(Decl::array)>>::Element;
     static constexpr Py_ssize_t N = ArrayMember<std::remove_cv_t<decltype(Decl::array)>>::size;
-    static constexpr size_t n_elements = sizeof(Decl::elements) / sizeof(Decl::elements[0]);
+    static constexpr size_t n_elements = [] {
+        if constexpr (HasElements<Decl>::value) return sizeof(Decl::elements) / sizeof(Decl::elements[0]);
+        else return size_t(0);
+    }();
     static_assert(n_elements <= (size_t)N, "one property per element at most");
+
+    static const ArrayElement *elements() {
+        if constexpr (HasElements<Decl>::value) return Decl::elements;
+        else return nullptr;
+    }
 
     static inline PyTypeObject type = blank_type();
     static inline VTab vtab{};
@@ -164,9 +189,16 @@ struct ArrayRecord {
     static PyObject *tp_new(PyTypeObject *t, PyObject *, PyObject *) {
         Ref o(t->tp_alloc(t, 0));
         if (!o) return nullptr;
-        reinterpret_cast<Object *>(o.get())->vtab = &vtab;
-        if (!Decl::construct(reinterpret_cast<Object *>(o.get()))) return nullptr;
+        Object *self = reinterpret_cast<Object *>(o.get());
+        self->vtab = &vtab;
+        if constexpr (HasView<Decl>::value) set_over(self->*(Decl::view), self->*(Decl::array), N);
+        if (!Decl::construct(self)) return nullptr;
         return o.release();
+    }
+
+    static PyObject *get_view(PyObject *o, void *) {
+        if constexpr (HasView<Decl>::value) return view_object(reinterpret_cast<Object *>(o)->*(Decl::view), o);
+        else return nullptr;
     }
 
     static void dealloc(PyObject *o) { Py_TYPE(o)->tp_free(o); }
@@ -211,7 +243,9 @@ struct ArrayRecord {
         vtab.to_ptr = &to_ptr;
         getset.clear();
         for (size_t i = 0; i < n_elements; ++i)
-            getset.push_back({Decl::elements[i].property, get, set, Decl::elements[i].doc, (void *)(intptr_t)i});
+            getset.push_back({elements()[i].property, get, set, elements()[i].doc, (void *)(intptr_t)i});
+        if constexpr (HasView<Decl>::value)
+            getset.push_back({Decl::view_property, get_view, nullptr, Decl::view_doc, nullptr});
         for (PyGetSetDef *g = Decl::extra_getset; g && g->name; ++g) getset.push_back(*g);
         getset.push_back({nullptr, nullptr, nullptr, nullptr, nullptr});
         const char *short_name = std::strrchr(Decl::cls, '.') + 1;
@@ -224,8 +258,11 @@ struct ArrayRecord {
             methods[1] = refusing_setstate_def();
         }
         name = Decl::cls;
-        doc = array_doc(Decl::title, Decl::description, Decl::elements, n_elements, Decl::used_in,
-                        sizeof(Decl::used_in) / sizeof(Decl::used_in[0]));
+        if constexpr (HasUsedIn<Decl>::value)
+            doc = array_doc(Decl::title, Decl::description, elements(), n_elements, Decl::used_in,
+                            sizeof(Decl::used_in) / sizeof(Decl::used_in[0]));
+        else
+            doc = array_doc(Decl::title, Decl::description, elements(), n_elements, nullptr, 0);
         type.tp_name = name.c_str();
         type.tp_doc = doc.c_str();
         type.tp_basicsize = sizeof(Object);

@@ -11,8 +11,8 @@ import weakref
 
 import pytest
 
-from korvane.data._typed_view import Sample, owned
-from record_support import run_fresh
+from korvane.data._typed_view import Sample, SampleRecord, owned
+from record_support import HEADER, WORD, run_fresh, slot
 
 FORMATS = {"i": (4, ctypes.c_int32), "q": (8, ctypes.c_int64), "d": (8, ctypes.c_double)}
 
@@ -219,21 +219,103 @@ def test_cycle_through_a_view_is_collected():
     assert gone() is None
 
 
+# ---------------------------------------------------------------- an array record of doubles with a view
+
+
+class SubRecord(SampleRecord):
+    pass
+
+
+@pytest.mark.parametrize("value, stored", [
+    (3, 3.0), (-1.0, -1.0), (True, 1.0), (math.inf, math.inf), (2 ** 70, float(2 ** 70)),
+    (10 ** 400, OverflowError), ("1.5", TypeError), (None, TypeError), ([], TypeError),
+])
+def test_double_elements(value, stored):
+    r = SampleRecord(1, x=2)
+    assert (r.x, r.y, r.z) == (0.0, 0.0, 0.0)
+    r.y = 0.25
+    if isinstance(stored, type):
+        with pytest.raises(stored):
+            r.y = value
+        assert r.y == 0.25
+    else:
+        r.y = value
+        assert r.y == stored and type(r.y) is float
+    with pytest.raises(NotImplementedError, match="^__del__$"):
+        del r.y
+
+
+def test_record_properties_view_and_address_see_the_same_doubles():
+    r = SampleRecord()
+    at = slot(SampleRecord, 0, ctypes.c_void_p)(r)
+    assert at == id(r) + HEADER + WORD
+    ctypes.c_double.from_address(at + 16).value = 7.5
+    assert r.z == 7.5 and r.data[2] == 7.5
+    r.data[0] = math.nan
+    assert math.isnan(r.x)
+    r.y = 2.0
+    assert memoryview(r.data).tolist()[1:] == [2.0, 7.5]
+    assert r.data is not r.data and r.data.format == "d"
+    with pytest.raises(AttributeError):
+        r.data = None
+
+
+def test_record_dies_by_reference_counting_and_lives_while_viewed():
+    gc.disable()
+    try:
+        r = SubRecord()
+        gone = weakref.ref(r)
+        del r
+        assert gone() is None
+        r = SubRecord()
+        alive = weakref.ref(r)
+        v = r.data
+        del r
+        v[1] = 1.0
+        assert alive().y == 1.0
+        del v
+        assert alive() is None
+    finally:
+        gc.enable()
+
+
+def test_double_record_pickles():
+    r = SubRecord()
+    r.x, r.y, r.z = math.nan, -0.0, math.inf
+    r.tag = "t"
+    back = pickle.loads(pickle.dumps(r))
+    assert type(back) is SubRecord and back.tag == "t"
+    assert math.isnan(back.x) and (back.y, back.z) == (-0.0, math.inf)
+    plain = SampleRecord()
+    restore, (cls, checksum, state) = plain.__reduce__()
+    assert state == ([0.0, 0.0, 0.0],)
+    for values, message in [([1.0] * 2, "not enough values found during array assignment, expected 3, got 2"),
+                            ([1.0] * 4, "too many values found during array assignment, expected 3")]:
+        with pytest.raises(IndexError) as e:
+            restore(cls, checksum, (values,))
+        assert str(e.value) == message
+    plain.x = 5.0
+    with pytest.raises(TypeError):
+        plain.__setstate__(([1.0, 2.0, "z"],))
+    assert (plain.x, plain.y) == (5.0, 0.0)
+
+
 def test_views_outliving_their_owner_stay_valid():
     code, out, err = run_fresh("""
         import gc
-        from korvane.data._typed_view import Sample, owned
+        from korvane.data._typed_view import Sample, SampleRecord, owned
         views = []
         for n in range(2000):
             s = Sample()
             views.append(s.d[::2])
             views.append(owned((2, 3), "q")[1])
+            views.append(SampleRecord().data)
             del s
         gc.collect()
-        junk = [Sample() for _ in range(2000)]  # reuse what could have been freed
+        junk = [(Sample(), SampleRecord()) for _ in range(2000)]  # reuse what could have been freed
         for k, v in enumerate(views):
             v[0] = k
         print(sum(v[0] for v in views))
     """)
     assert code == 0, err
-    assert float(out) == sum(range(4000))
+    assert float(out) == sum(range(6000))

@@ -1,6 +1,9 @@
 // korvane.data._typed_view: the typed array view on its own, for tests and
 // benchmarks.  `owned(shape, format)` gives a view over new owned storage;
-// `Sample` is a record with three arrays of its own, each behind a view.
+// `Sample` is a record with three arrays of its own, each behind a view;
+// `SampleRecord` an array record of three doubles that also shows its array
+// through a view.
+#include "kvtk/arrayrecord.hpp"
 #include "kvtk/callargs.hpp"
 #include "kvtk/module.hpp"
 #include "kvtk/view.hpp"
@@ -107,6 +110,35 @@ PyMethodDef module_functions[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
+struct SampleRecordObject;
+struct SampleRecordVTab {
+    double *(*to_ptr)(SampleRecordObject *self);
+};
+struct SampleRecordObject {
+    PyObject_HEAD
+    SampleRecordVTab *vtab;
+    double _sample_array[3];
+    kvtk::View _sample_view;
+};
+
+struct SampleRecord : kvtk::ArrayDefaults {
+    using Object = SampleRecordObject;
+    using VTab = SampleRecordVTab;
+    static constexpr auto array = &Object::_sample_array;
+    static constexpr const char *array_name = "_sample_array";
+    static constexpr const char *cls = "korvane.data._typed_view.SampleRecord";
+    static constexpr const char *title = "Sample array record";
+    static constexpr const char *description = "Three doubles, each a property, all of them a view.";
+    static constexpr kvtk::ArrayElement elements[] = {
+        {"x", "X", "km", "X (x) units: km"},
+        {"y", "Y", "km", "Y (y) units: km"},
+        {"z", "Z", "km", "Z (z) units: km"},
+    };
+    static constexpr auto view = &Object::_sample_view;
+    static constexpr const char *view_property = "data";
+    static constexpr const char *view_doc = "The three doubles as a view.";
+};
+
 bool exec_module(PyObject *m) {
     if (!kvtk::ready_views()) return false;
     SampleType.tp_name = "korvane.data._typed_view.Sample";
@@ -121,7 +153,7 @@ bool exec_module(PyObject *m) {
     SampleType.tp_doc = "A record with its own double[6], int32[3] and int64[2], each behind a typed view.";
     if (!kvtk::ready_type(&SampleType)) return false;
     if (PyModule_AddObject(m, "Sample", kvtk::new_ref((PyObject *)&SampleType)) < 0) return false;
-    return PyModule_AddFunctions(m, module_functions) == 0;
+    return kvtk::ArrayRecord<SampleRecord>::ready(m) && PyModule_AddFunctions(m, module_functions) == 0;
 }
 
 } // namespace
