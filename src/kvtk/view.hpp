@@ -318,9 +318,13 @@ inline PyObject *subscript(PyObject *self, PyObject *key) {
     return view_object(sub, nullptr);
 }
 
+// The sequence slot: the host has already counted a negative index from the end.
 inline PyObject *item_at(PyObject *self, Py_ssize_t i) {
     const View &v = of(self);
-    if (!in_bounds(i, v.shape[0], 0)) return nullptr;
+    if (i < 0 || i >= v.shape[0]) {
+        PyErr_Format(PyExc_IndexError, "Out of bounds on buffer access (axis %d)", 0);
+        return nullptr;
+    }
     char *p = v.data + i * v.strides[0];
     if (v.ndim == 1) return get_element(p, v.format);
     View row = v;

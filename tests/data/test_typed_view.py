@@ -89,6 +89,12 @@ def test_bounds_name_the_axis():
         w[0, 0]
     with pytest.raises(TypeError):
         w["a"]
+    get_item = ctypes.pythonapi.PySequence_GetItem  # counts a negative index from the end itself
+    get_item.argtypes, get_item.restype = [ctypes.py_object, ctypes.c_ssize_t], ctypes.py_object
+    w[0] = 5
+    assert get_item(w, -4) == 5
+    with pytest.raises(IndexError):
+        get_item(w, -5)
 
 
 def test_slices_share_the_storage():

@@ -6,8 +6,10 @@
 struct ObsKeyListObject;
 
 struct ObsKeyListVTab {
-    int64_t *(*to_ptr)(ObsKeyListObject *self);                  // slot 0: address of value 0; AttributeError without storage
-    PyObject *(*_build_observation_keys)(ObsKeyListObject *self); // slot 1: appends one ObsKey per value
+    // slot 0: address of value 0; AttributeError "Memoryview is not initialized" without storage
+    int64_t *(*to_ptr)(ObsKeyListObject *self);
+    // slot 1: appends one ObsKey per value, in order, to the list
+    PyObject *(*_build_observation_keys)(ObsKeyListObject *self);
 };
 
 // storage: `_key_array` (None for size 0); view: `_key_view`; items: `observation_keys`

@@ -6,8 +6,10 @@
 struct SatKeyListObject;
 
 struct SatKeyListVTab {
-    int64_t *(*to_ptr)(SatKeyListObject *self);                  // slot 0: address of value 0; AttributeError without storage
-    PyObject *(*_build_satellite_keys)(SatKeyListObject *self);  // slot 1: appends one SatKey per value
+    // slot 0: address of value 0; AttributeError "Memoryview is not initialized" without storage
+    int64_t *(*to_ptr)(SatKeyListObject *self);
+    // slot 1: appends one SatKey per value, in order, to the list
+    PyObject *(*_build_satellite_keys)(SatKeyListObject *self);
 };
 
 // storage: `_key_array` (None for size 0); view: `_key_view`; items: `satellite_keys`

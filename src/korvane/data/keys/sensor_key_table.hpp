@@ -6,8 +6,10 @@
 struct SenKeyListObject;
 
 struct SenKeyListVTab {
-    int32_t *(*to_ptr)(SenKeyListObject *self);                  // slot 0: address of value 0; AttributeError without storage
-    PyObject *(*_build_sensor_keys)(SenKeyListObject *self);     // slot 1: appends one SenKey per value
+    // slot 0: address of value 0; AttributeError "Memoryview is not initialized" without storage
+    int32_t *(*to_ptr)(SenKeyListObject *self);
+    // slot 1: appends one SenKey per value, in order, to the list
+    PyObject *(*_build_sensor_keys)(SenKeyListObject *self);
 };
 
 // storage: `_key_array` (None for size 0); view: `_key_view`; items: `sensor_keys`
