@@ -39,7 +39,14 @@
 //       static constexpr const char *view_property = "data", *view_doc = "...";
 //
 // which construction sets over the record's own array (holding no reference
-// to the record) and whose property hands out a new view object on each read.
+// to the record) and whose property hands out a new view object on each read;
+// and object fields, which make the record take part in cyclic collection:
+//
+//       static constexpr PyObject *Object::*objects[] = {&Object::sen_elts, &Object::sat_elts};
+//
+// visited in that order, set to None when the collector clears the record,
+// released in that order with it (`construct` gives them their values; they
+// are null until then).
 // ArrayDefaults: no description line under the title; pickles (false: the
 // refusal of a class whose construction does work); `construct` sets further
 // fields after allocation; `extra_getset` adds properties (null-terminated).
@@ -132,6 +139,8 @@ template <class D, class = void> struct HasElements : std::false_type {};
 template <class D> struct HasElements<D, std::void_t<decltype(D::elements)>> : std::true_type {};
 template <class D, class = void> struct HasUsedIn : std::false_type {};
 template <class D> struct HasUsedIn<D, std::void_t<decltype(D::used_in)>> : std::true_type {};
+template <class D, class = void> struct HasObjects : std::false_type {};
+template <class D> struct HasObjects<D, std::void_t<decltype(D::objects)>> : std::true_type {};
 template <class D, class = void> struct HasView : std::false_type {};
 template <class D> struct HasView<D, std::void_t<decltype(D::view)>> : std::true_type {};
 
@@ -201,7 +210,25 @@ struct ArrayRecord {
         else return nullptr;
     }
 
-    static void dealloc(PyObject *o) { Py_TYPE(o)->tp_free(o); }
+    static void dealloc(PyObject *o) {
+        if constexpr (HasObjects<Decl>::value) {
+            PyObject_GC_UnTrack(o);
+            for (auto field : Decl::objects) Py_CLEAR(reinterpret_cast<Object *>(o)->*field);
+        }
+        Py_TYPE(o)->tp_free(o);
+    }
+
+    static int traverse(PyObject *o, visitproc visit, void *arg) {
+        if constexpr (HasObjects<Decl>::value)
+            for (auto field : Decl::objects) Py_VISIT(reinterpret_cast<Object *>(o)->*field);
+        return 0;
+    }
+
+    static int clear(PyObject *o) {
+        if constexpr (HasObjects<Decl>::value)
+            for (auto field : Decl::objects) Py_XSETREF(reinterpret_cast<Object *>(o)->*field, new_ref(Py_None));
+        return 0;
+    }
 
     // -- pickling: the state is the array as a list ---------------------------------
 
@@ -267,6 +294,11 @@ struct ArrayRecord {
         type.tp_doc = doc.c_str();
         type.tp_basicsize = sizeof(Object);
         type.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE;
+        if constexpr (HasObjects<Decl>::value) {
+            type.tp_flags |= Py_TPFLAGS_HAVE_GC;
+            type.tp_traverse = traverse;
+            type.tp_clear = clear;
+        }
         type.tp_new = tp_new;
         type.tp_init = init_ignoring_arguments;
         type.tp_dealloc = dealloc;

@@ -285,6 +285,21 @@ def test_record_dies_by_reference_counting_and_lives_while_viewed():
         gc.enable()
 
 
+def test_record_object_field_takes_part_in_collection():
+    r = SampleRecord()
+    assert r.other is None and gc.is_tracked(r)
+
+    class Marker:
+        pass
+
+    marker = Marker()
+    r.other = [r, marker]
+    gone = weakref.ref(marker)
+    del r, marker
+    gc.collect()
+    assert gone() is None
+
+
 def test_double_record_pickles():
     r = SubRecord()
     r.x, r.y, r.z = math.nan, -0.0, math.inf

@@ -2,7 +2,7 @@
 // benchmarks.  `owned(shape, format)` gives a view over new owned storage;
 // `Sample` is a record with three arrays of its own, each behind a view;
 // `SampleRecord` an array record of three doubles that also shows its array
-// through a view.
+// through a view and holds one object (`other`, None at first).
 #include "kvtk/arrayrecord.hpp"
 #include "kvtk/callargs.hpp"
 #include "kvtk/module.hpp"
@@ -119,6 +119,23 @@ struct SampleRecordObject {
     SampleRecordVTab *vtab;
     double _sample_array[3];
     kvtk::View _sample_view;
+    PyObject *other;
+};
+
+PyObject *get_other(PyObject *o, void *) { return kvtk::new_ref(reinterpret_cast<SampleRecordObject *>(o)->other); }
+
+int set_other(PyObject *o, PyObject *value, void *) {
+    if (!value) {
+        PyErr_SetString(PyExc_NotImplementedError, "__del__");
+        return -1;
+    }
+    Py_SETREF(reinterpret_cast<SampleRecordObject *>(o)->other, kvtk::new_ref(value));
+    return 0;
+}
+
+PyGetSetDef record_getset[] = {
+    {"other", get_other, set_other, "Any object the record holds.", nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
 struct SampleRecord : kvtk::ArrayDefaults {
@@ -137,6 +154,12 @@ struct SampleRecord : kvtk::ArrayDefaults {
     static constexpr auto view = &Object::_sample_view;
     static constexpr const char *view_property = "data";
     static constexpr const char *view_doc = "The three doubles as a view.";
+    static constexpr PyObject *Object::*objects[] = {&Object::other};
+    static bool construct(Object *self) {
+        self->other = kvtk::new_ref(Py_None);
+        return true;
+    }
+    static inline PyGetSetDef *extra_getset = record_getset;
 };
 
 bool exec_module(PyObject *m) {
