@@ -3,6 +3,10 @@ against what careful Python code does with the host's own tools.
 
     python3 bench/bench_keys.py [list-size]
 
+Measure an optimised build (an installed package, or the in-place build
+configured with -DCMAKE_BUILD_TYPE=Release): the development build has no
+optimisation and shows the C side several times slower.
+
 - a view element read and write against a memoryview of array.array and a
   ctypes array (aim: at most 1.5x the memoryview);
 - a TwoObsKeyArray property read against a __slots__ attribute read;
