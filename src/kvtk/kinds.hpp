@@ -27,8 +27,9 @@
 
 namespace kvtk {
 
-// A class of another module, as this module imported it.
-template <class ObjectT, class VTabT = void>
+// A class of another module, as this module imported it.  Classes that share
+// their struct (a subclass adding no field) are told apart by `Tag`.
+template <class ObjectT, class VTabT = void, class Tag = void>
 struct Imported {
     using Object = ObjectT;
     using VTab = VTabT;
