@@ -24,7 +24,7 @@ PyObject *tp_new(PyTypeObject *t, PyObject *args, PyObject *kwds) {
     if (!kvtk::parse_tuple_dict("__init__", args, kwds, names, 1, &count_arg) || !kvtk::to_c(count_arg, &count))
         return nullptr;
     if (count < 0) return PyErr_Format(PyExc_ValueError, "Invalid shape in axis %d: %d.", 0, (int)count);
-    kvtk::Ref o(t->tp_alloc(t, 0));
+    kvtk::Ref o(kvtk::new_instance(t));
     if (!o) return nullptr;
     Object *self = self_of(o.get());
     self->vtab = &vtab;

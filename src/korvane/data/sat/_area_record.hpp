@@ -21,7 +21,7 @@
         type.tp_doc = doc;                                                                          \
         type.tp_basicsize = sizeof(Class##Object);                                                  \
         type.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE;                                   \
-        type.tp_new = PyType_GenericNew;                                                            \
+        type.tp_new = [](PyTypeObject *t, PyObject *, PyObject *) { return kvtk::new_instance(t); }; \
         return kvtk::ready_type(&type) &&                                                           \
                PyModule_AddObject(m, #Class, kvtk::new_ref((PyObject *)&type)) == 0;                \
     }                                                                                               \
