@@ -45,7 +45,7 @@ def test_number_array_holds_count_zero_ints(count):
     ((1, 2), {}, TypeError, "__init__() takes exactly 1 positional argument (2 given)"),
     (("3",), {}, TypeError, "an integer is required"),
     ((2 ** 31,), {}, OverflowError, None),
-    ((1,), {"size": 3}, TypeError, "__init__() got an unexpected keyword argument 'size'"),,
+    ((1,), {"size": 3}, TypeError, "__init__() got an unexpected keyword argument 'size'"),
 ])
 def test_number_array_refuses(args, kwargs, error, message):
     with pytest.raises(error) as e:
