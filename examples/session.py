@@ -5,14 +5,18 @@ services, tear everything down.
     python3 examples/session.py /opt/lib     # a folder holding the real library files
 """
 
+import os
 import pickle
 import sys
+import tempfile
 
+from geomkit.vector3 import Vector3
 from korvane import standin
 from korvane.data.keys.observation_key_pair import ThreeObsKeyArray
 from korvane.data.keys.satellite_key import SatKey
 from korvane.services.earth_model_front import EnvConstService
 from korvane.services.library_main_front import DllMainService
+from korvane.services.observation_front import ObsService
 from korvane.services.services import Services
 from korvane.services.timekeeping_front import TimeFuncService
 
@@ -52,6 +56,25 @@ def main(folder):
         trio.observation1, trio.observation2, trio.observation3 = 1001, 1002, 1003
         back = pickle.loads(pickle.dumps(trio))
         print("observation keys through pickle:", back.observation1, back.observation2, back.observation3)
+
+        # Observations: three B3 cards made from fields (characters as their
+        # codes), added to the library's set, listed in time order.
+        obs = ObsService()
+        pos = Vector3(7000.0, -1.5, 0.25)
+        for hours in (2, 0, 1):
+            card = obs.ObsFieldsToB3Card(ord("U"), 12345, 211, now + hours / 24.0, 10.0 + hours, 45.0, 1234.5,
+                                         -0.125, 0.0, 0.0, 0.0, ord("2"), 3, 0, 0, 0, pos)
+            obs.ObsAddFrB3Card(card)
+        in_time = obs.ObsGetLoaded(-1)
+        print("observation keys in time order:", [k.key for k in in_time.observation_keys])
+        first = in_time.observation_keys[0]
+        print("time of the first (field 4):", obs.ObsGetField(first, 4))
+        print("its B3 card:", obs.ObsGetB3Card(first))
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "observations.txt")
+            print("saved:", obs.ObsSaveFile(path, 0, 0) == 0)
+            obs.ObsRemoveAll()
+            print("loaded into group 7:", obs.ObsLoadFileGID(path, 7) == 0, "- its count:", obs.ObsGetCountGID(7))
     finally:
         registry.deinitialize()
     print("torn down; registry initialised:", registry.is_initialized)
