@@ -1,10 +1,13 @@
-// Argument parsing for the three call kinds, with the host's own messages.
+// Argument parsing for the four call kinds, with the host's own messages.
 //   none:    f()                 no argument at all
 //   one:     f(x)                exactly one, by position only
 //   several: f(a, b, ...)        each by position or by keyword name
-// Entries use the vectorcall convention (METH_FASTCALL | METH_KEYWORDS).
+//   optional: f(a, b=x, ...)     the same, the later ones optional
+// Entries use the vectorcall convention (METH_FASTCALL | METH_KEYWORDS);
+// constructors take the tuple and dictionary of a class call.
 #pragma once
 #include "core.hpp"
+#include <vector>
 
 namespace kvtk {
 
@@ -89,6 +92,107 @@ inline bool parse_several(const char *fname, PyObject *const *args, Py_ssize_t n
         }
     }
     return true;
+}
+
+// "%.200s() takes %.8s %zd positional argument%.1s (%zd given)" for a call
+// that takes `required` to `n` arguments: "exactly" when the two are equal,
+// else "at least" for too few and "at most" for too many.
+inline void raise_count_range(const char *fname, Py_ssize_t required, Py_ssize_t n, Py_ssize_t given) {
+    Py_ssize_t expected = given < required ? required : n;
+    const char *bound = required == n ? "exactly" : given < required ? "at least" : "at most";
+    PyErr_Format(PyExc_TypeError, "%.200s() takes %.8s %zd positional argument%.1s (%zd given)", fname, bound,
+                 expected, expected == 1 ? "" : "s", given);
+}
+
+// Says why keywords were left over after matching: one that is not a text,
+// one that names no parameter, or one that repeats a positional argument.
+// `keyword(k)` gives the k-th keyword; the first offending one is reported.
+template <class Keyword>
+inline bool explain_keywords(const char *fname, Py_ssize_t nkw, Keyword keyword, PyObject *const *names,
+                             Py_ssize_t n, Py_ssize_t nargs) {
+    for (Py_ssize_t k = 0; k < nkw; ++k) {
+        PyObject *key = keyword(k);
+        if (!PyUnicode_Check(key)) {
+            PyErr_Format(PyExc_TypeError, "%.200s() keywords must be strings", fname);
+            return false;
+        }
+        Py_ssize_t j = 0;
+        while (j < n && PyUnicode_Compare(key, names[j]) != 0) ++j;
+        if (j == n) {
+            PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'", fname, key);
+            return false;
+        }
+        if (j < nargs) {
+            PyErr_Format(PyExc_TypeError, "%s() got multiple values for keyword argument '%U'", fname, key);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Parameters by position or by keyword name, the first `required` of them
+// required, the others optional: `out[i]` is the argument (borrowed) or null
+// when it was not given.  Vectorcall form.
+inline bool parse_optional(const char *fname, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames,
+                           PyObject *const *names, Py_ssize_t n, Py_ssize_t required, PyObject **out) {
+    if (nargs > n) {
+        raise_count_range(fname, required, n, nargs);
+        return false;
+    }
+    for (Py_ssize_t i = 0; i < nargs; ++i) out[i] = args[i];
+    Py_ssize_t nkw = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
+    Py_ssize_t used = 0;
+    for (Py_ssize_t i = nargs; i < n; ++i) {
+        out[i] = nullptr;
+        for (Py_ssize_t k = 0; k < nkw; ++k) {
+            PyObject *key = PyTuple_GET_ITEM(kwnames, k);
+            if (key == names[i] || (PyUnicode_Check(key) && PyUnicode_Compare(key, names[i]) == 0)) {
+                out[i] = args[nargs + k];
+                ++used;
+                break;
+            }
+        }
+        if (!out[i] && i < required) {
+            if (PyErr_Occurred()) return false;
+            raise_count_range(fname, required, n, i);
+            return false;
+        }
+    }
+    if (used == nkw) return true;
+    if (PyErr_Occurred()) return false;
+    return explain_keywords(
+        fname, nkw, [&](Py_ssize_t k) { return PyTuple_GET_ITEM(kwnames, k); }, names, n, nargs);
+}
+
+// The same for a call made with a tuple and a dictionary (a class's
+// construction): `kwds` may be null.
+inline bool parse_optional(const char *fname, PyObject *args, PyObject *kwds, PyObject *const *names,
+                           Py_ssize_t n, Py_ssize_t required, PyObject **out) {
+    Py_ssize_t nargs = PyTuple_GET_SIZE(args);
+    if (nargs > n) {
+        raise_count_range(fname, required, n, nargs);
+        return false;
+    }
+    for (Py_ssize_t i = 0; i < nargs; ++i) out[i] = PyTuple_GET_ITEM(args, i);
+    Py_ssize_t nkw = kwds ? PyDict_GET_SIZE(kwds) : 0;
+    Py_ssize_t used = 0;
+    for (Py_ssize_t i = nargs; i < n; ++i) {
+        out[i] = nkw ? PyDict_GetItemWithError(kwds, names[i]) : nullptr;
+        if (out[i]) ++used;
+        else if (PyErr_Occurred()) return false;
+        else if (i < required) {
+            raise_count_range(fname, required, n, i);
+            return false;
+        }
+    }
+    if (used == nkw) return true;
+    std::vector<PyObject *> keys;
+    keys.reserve((size_t)nkw);
+    PyObject *key;
+    Py_ssize_t pos = 0;
+    while (PyDict_Next(kwds, &pos, &key, nullptr)) keys.push_back(key);
+    return explain_keywords(
+        fname, (Py_ssize_t)keys.size(), [&](Py_ssize_t k) { return keys[(size_t)k]; }, names, n, nargs);
 }
 
 // Parameter names from a declaration's text, e.g.
