@@ -28,51 +28,51 @@ Export = namedtuple("Export", "name args result")
 
 EXPORTS = {
     "Obs": """
-        ObsInit l -> i0
+        ObsInit l -> i
         ObsGetInfo B128:infoStr -> v
         ObsSetTTYYear i -> v
-        ObsLoadFile s -> i0
-        ObsSaveFile s i i -> i0
-        ObsRemove l -> i0
-        ObsRemoveAll -> i0
-        ObsGetCount -> i3
+        ObsLoadFile s -> i
+        ObsSaveFile s i i -> i
+        ObsRemove l -> i
+        ObsRemoveAll -> i
+        ObsGetCount -> i
         ObsGetLoaded i L3 -> v
-        ObsLoadCard s -> i0
-        ObsAddFrB3Card s -> l6000000011
-        ObsAddFrFields c i i d d d d d d d d c i i i i d3 d3 d128 -> l6000000012
-        ObsGetAllFields l C I I D D D D D D D D C I I I I D3 D3 D128 -> i0
-        ObsUpdateFrFields l c d d d d d d d c i i i i d3 d3 d128 -> i0
-        ObsGetField l i B512:strValue -> i0
-        ObsSetField l i s -> i0
-        ObsGetB3Card l B512:b3Card -> i0
-        ObsGetTTYCard l B512:ttyCard1 B512:ttyCard2 -> i0
+        ObsLoadCard s -> i
+        ObsAddFrB3Card s -> l
+        ObsAddFrFields c i i d d d d d d d d c i i i i d3 d3 d128 -> l
+        ObsGetAllFields l C I I D D D D D D D D C I I I I D3 D3 D128 -> i
+        ObsUpdateFrFields l c d d d d d d d c i i i i d3 d3 d128 -> i
+        ObsGetField l i B512:strValue -> i
+        ObsSetField l i s -> i
+        ObsGetB3Card l B512:b3Card -> i
+        ObsGetTTYCard l B512:ttyCard1 B512:ttyCard2 -> i
         ObsFieldsToB3Card c i i d d d d d d d d c i i i i d3 B512:b3Card -> v
         ObsFieldsToTTYCard c i i d d d d d d d d c d3 B512:ttyCard1 B512:ttyCard2 -> v
-        ObsFieldsToObsKey i i d -> l6000000013
-        ObsB3Parse s C I I D D D D D D D D C I I I I D3 -> i0
-        ObsLoadFileGID s i -> i0
-        ObsSaveFileGID s i i i -> i0
-        ObsRemoveGID i -> i0
-        ObsGetCountGID i -> i2
+        ObsFieldsToObsKey i i d -> l
+        ObsB3Parse s C I I D D D D D D D D C I I I I D3 -> i
+        ObsLoadFileGID s i -> i
+        ObsSaveFileGID s i i i -> i
+        ObsRemoveGID i -> i
+        ObsGetCountGID i -> i
         ObsGetLoadedGID i i L2 -> v
-        ObsTypeCToI c -> i9
-        ObsTypeIToC i -> c90
+        ObsTypeCToI c -> i
+        ObsTypeIToC i -> c
     """,
     "ObsOps": """
-        ObsOpsInit l -> i0
+        ObsOpsInit l -> i
         ObsOpsGetInfo B128:infoStr -> v
-        IomodLoadFile s -> i0
-        IomodSaveFile s i i -> i0
+        IomodLoadFile s -> i
+        IomodSaveFile s i i -> i
         IomodGetIpCard B512:iomodIPCard -> v
         IomodGetIpAll I I I I B8:satName I I D128 -> v
         IomodSetIpAll i i i i s i i d128 -> v
         IomodGetIpField i B512:retVal -> v
         IomodSetIpField i s -> v
-        ManyObsToPosVel l[1] i D D3 D3 L3 -> i0
-        ThreeObsToPosVel l3 D D3 D3 -> i0
-        TwoObsToPosVel l2 D D3 D3 -> i0
-        FindTrack l[1] i i I -> i0
-        ATrackToPosVel l[1:2] i i D D3 D3 L3 -> i0
+        ManyObsToPosVel l[1] i D D3 D3 L3 -> i
+        ThreeObsToPosVel l3 D D3 D3 -> i
+        TwoObsToPosVel l2 D D3 D3 -> i
+        FindTrack l[1] i i I -> i
+        ATrackToPosVel l[1:2] i i D D3 D3 L3 -> i
     """,
     "Lamod": """
         LamodInit l -> i0
@@ -175,14 +175,14 @@ EXPORTS = {
         VcmFieldsToSatKey i w -> l6000000044
     """,
     "BatchDC": """
-        BatchDCInit l -> i0
+        BatchDCInit l -> i
         BatchDCGetInfo B128:infoStr -> v
-        BatchDCLoadFile s -> i0
-        BatchDCLoadCard s -> i0
-        BatchDCSaveFile s i i -> i0
-        BatchDCGetParams I256 D256 B512:paramStr -> v
-        BatchDCSetParams i256 d256 s -> v
-        BatchDCSolve l I256 D256 B512:dcEltStrs -> i0
+        BatchDCLoadFile s -> i
+        BatchDCLoadCard s -> i
+        BatchDCSaveFile s i i -> i
+        BatchDCGetParams I200 D200 B512:paramStr -> v
+        BatchDCSetParams i200 d200 s -> v
+        BatchDCSolve l I200 D200 B512:dcEltStrs -> i
     """,
     "EnvConst": """
         EnvInit l -> i

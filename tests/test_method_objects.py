@@ -72,7 +72,7 @@ def test_argument_messages(make, call, error, message):
 def test_binds_to_subclass_instances_and_works_unbound(registry):
     service = TimeFuncService()
     bound = service.UTCToTAI
-    assert bound.__self__ is service and bound.__func__ is _TimeFuncService.__dict__["UTCToTAI"]
+    assert bound.__self__ is service and bound.__qualname__ == "TimeFuncService.UTCToTAI"
     assert bound(25000.5) == _TimeFuncService.UTCToTAI(service, 25000.5) == service.UTCToTAI(25000.5)
 
 

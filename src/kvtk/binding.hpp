@@ -253,13 +253,18 @@ struct Binding {
 
 // The object and method-table structs of binding `Class`, for its module and
 // for the services that call it.
-#define KVTK_DECLARE_BINDING(Class, EXPORTS)                                   \
+#define KVTK_DECLARE_BINDING(Class, EXPORTS) KVTK_DECLARE_BINDING_RESERVING(Class, EXPORTS, 0)
+
+// A binding that also reserves `reserved` pointer fields after its exports:
+// room for exports of the library that nothing here binds or calls.
+#define KVTK_DECLARE_BINDING_RESERVING(Class, EXPORTS, reserved)               \
     struct Class##VTab;                                                        \
     struct Class##Object {                                                     \
         PyObject_HEAD                                                          \
         Class##VTab *vtab;                                                     \
         PyObject *_library;                                                    \
         EXPORTS(KVTK_FP_FIELD)                                                 \
+        void *fp_reserved[reserved ? reserved : 1];                            \
         kvtk::BindingState state;                                              \
     };                                                                         \
     struct Class##VTab {                                                       \

@@ -30,6 +30,9 @@ struct MethodObject {
     PyObject_HEAD
     vectorcallfunc vectorcall;
     PyTypeObject *owner;  // methods: the class whose instances they apply to; functions: null
+    PyMethodDef *def;     // methods: their definition, for the bound form
+    PyTypeObject *seen;   // the last subclass of owner called with, and its version tag
+    unsigned int seen_tag;
     Entry entry;
     Impl impl;
     PyObject *name;
@@ -63,7 +66,18 @@ inline bool method_applies(PyObject *callable, PyObject *const *args, Py_ssize_t
         return false;
     }
     PyTypeObject *tp = Py_TYPE(args[0]);
-    if (KV_LIKELY(tp == m->owner) || PyType_IsSubtype(tp, m->owner)) return true;
+    if (KV_LIKELY(tp == m->owner)) return true;
+    // Callers come through one front class: remember the last subclass seen,
+    // by identity and version tag (a tag is never given to two classes).
+    const bool tagged = (tp->tp_flags & Py_TPFLAGS_VALID_VERSION_TAG) != 0;
+    if (KV_LIKELY(tp == m->seen && tagged && tp->tp_version_tag == m->seen_tag)) return true;
+    if (PyType_IsSubtype(tp, m->owner)) {
+        if (tagged) {
+            m->seen = tp;
+            m->seen_tag = tp->tp_version_tag;
+        }
+        return true;
+    }
     PyErr_Format(PyExc_TypeError, "descriptor '%U' for '%.100s' objects doesn't apply to a '%.100s' object", m->name,
                  m->owner->tp_name, tp->tp_name);
     return false;
@@ -94,15 +108,18 @@ inline PyObject *function_vectorcall(PyObject *callable, PyObject *const *args, 
     return reinterpret_cast<MethodObject *>(callable)->impl(args, PyVectorcall_NARGS(nargsf), kwnames);
 }
 
+// Bound to an instance, a method is the host's own bound built-in method
+// (which the host calls at full speed); a function is a bound method.
 inline PyObject *method_get(PyObject *self, PyObject *obj, PyObject *) {
     auto *m = reinterpret_cast<MethodObject *>(self);
     if (!obj) return new_ref(self);
-    if (m->owner && Py_TYPE(obj) != m->owner && !PyType_IsSubtype(Py_TYPE(obj), m->owner)) {
+    if (!m->owner) return PyMethod_New(self, obj);
+    if (Py_TYPE(obj) != m->owner && !PyType_IsSubtype(Py_TYPE(obj), m->owner)) {
         PyErr_Format(PyExc_TypeError, "descriptor '%U' for '%.100s' objects doesn't apply to a '%.100s' object",
                      m->name, m->owner->tp_name, Py_TYPE(obj)->tp_name);
         return nullptr;
     }
-    return PyMethod_New(self, obj);
+    return PyCFunction_NewEx(m->def, obj, nullptr);
 }
 
 inline int method_traverse(PyObject *self, visitproc visit, void *arg) {
@@ -212,6 +229,9 @@ inline MethodObject *new_method_object() {
     if (!m) return nullptr;
     m->vectorcall = nullptr;
     m->owner = nullptr;
+    m->def = nullptr;
+    m->seen = nullptr;
+    m->seen_tag = 0;
     m->entry = nullptr;
     m->impl = nullptr;
     m->name = m->qualname = m->module = m->doc = nullptr;
@@ -228,12 +248,15 @@ inline PyObject *finish_method(MethodObject *m) {
     return o;
 }
 
-// A method of extension class `owner` (new reference).
-inline PyObject *make_method(PyTypeObject *owner, Entry entry, const char *name, const char *qualname,
-                             const char *doc) {
+// The method of extension class `owner` that `def` (which must outlive it)
+// defines (new reference).
+inline PyObject *make_method(PyTypeObject *owner, PyMethodDef *def, const char *qualname) {
+    Entry entry = reinterpret_cast<Entry>(reinterpret_cast<void (*)(void)>(def->ml_meth));
+    const char *name = def->ml_name, *doc = def->ml_doc;
     MethodObject *m = new_method_object();
     if (!m) return nullptr;
     m->vectorcall = method_vectorcall;
+    m->def = def;
     for (auto &p : direct_calls())
         if (p.first == entry) m->vectorcall = p.second;
     m->owner = reinterpret_cast<PyTypeObject *>(new_ref(reinterpret_cast<PyObject *>(owner)));
@@ -262,6 +285,8 @@ inline PyObject *make_function(Impl impl, const char *name, const char *qualname
 // Whether `found` (what an attribute lookup gave) is the method object whose
 // entry is `entry`, bound or not: no override then.
 inline bool is_own_method(PyObject *found, const void *entry) {
+    if (PyCFunction_Check(found))
+        return reinterpret_cast<const void *>(PyCFunction_GET_FUNCTION(found)) == entry;
     PyObject *f = PyMethod_Check(found) ? PyMethod_GET_FUNCTION(found) : found;
     return Py_TYPE(f) == &MethodType && reinterpret_cast<const void *>(reinterpret_cast<MethodObject *>(f)->entry) == entry;
 }
@@ -282,8 +307,7 @@ inline bool ready_type(PyTypeObject *type) {
             (METH_FASTCALL | METH_KEYWORDS))
             continue;
         std::string qualname = std::string(short_name(type)) + "." + d->ml_name;
-        Ref m(make_method(type, reinterpret_cast<Entry>(reinterpret_cast<void (*)(void)>(d->ml_meth)), d->ml_name,
-                          qualname.c_str(), d->ml_doc));
+        Ref m(make_method(type, d, qualname.c_str()));
         if (!m || PyDict_SetItemString(type->tp_dict, d->ml_name, m.get()) < 0) return false;
     }
     PyType_Modified(type);

@@ -200,4 +200,25 @@ template <class R, class... A> R run(const char *name, R result, A... args) {
     return result;
 }
 
+// For exports that compute their outputs: journals the call as act() does,
+// fills nothing.
+template <class... A> void note_call(const char *name, A... args) {
+    if (Call::journal_enabled()) {
+        Call c(name);
+        (note(c, args), ...);
+    }
+}
+
+// The result a test forced for the next call of `name`, else `value`.
+template <class R> R forced_result(const char *name, R value) {
+    if constexpr (std::is_floating_point_v<R>) {
+        double v;
+        if (forced_double(name, &v)) return static_cast<R>(v);
+    } else {
+        int64_t v;
+        if (forced_int(name, &v)) return static_cast<R>(v);
+    }
+    return value;
+}
+
 } // namespace standin

@@ -21,14 +21,18 @@ RESTYPE = {"v": None, "i": ctypes.c_int32, "l": ctypes.c_int64, "c": ctypes.c_ch
 CHARS = [-128, 127, 79, -2]
 SENTINEL = {"I": -99, "L": -99, "D": -99.5}
 
-# The libraries whose tables carry the stand-in's results: name -> (args, result).
+# Library files that compute their outputs, tested in files of their own; the
+# others follow the fill rule below.
+COMPUTED = {"Obs", "ObsOps", "BatchDC"}
+
+# name -> (args, result)
 TABLES = {library: {e.name: (e.args, e.result) for e in exports(library)} for library in EXPORT_COUNTS}
 # Lamod computes its results for its own input and pairs (test_lamod); these
 # exports keep the generic behaviour for pair keys it never handed out, as here.
 LAMOD_GENERIC = {"LamodInit", "LamodGet3pAll", "LamodSet3pAll", "LamodGetSenSatDataAll", "LamodGetSenSatDataField",
                  "LamodGetNumPasses", "LamodGetRiseCulmSetTimes", "LamodComputeLookAngle", "LamodGetOrbSenViewdata",
                  "LamodGetViewDataField", "LamodGenObs", "LamodRemoveSenSat", "LamodRemoveAllSenSats"}
-CASES = [(library, name) for library, rows in TABLES.items() for name in rows
+CASES = [(library, name) for library, rows in TABLES.items() if library not in COMPUTED for name in rows
          if library != "Lamod" or name in LAMOD_GENERIC]
 
 
@@ -191,8 +195,6 @@ def test_variant_lacks_exactly_its_export(library, variant, missing):
 # A count export announces how many elements the list export after it writes.
 HAND_ON = [
     # library, count export, its args, list export, list args before the output, elements per count, ctype
-    ("Obs", "ObsGetCount", [], "ObsGetLoaded", [ctypes.c_int32(1)], 1, ctypes.c_int64),
-    ("Obs", "ObsGetCountGID", [ctypes.c_int32(7)], "ObsGetLoadedGID", [ctypes.c_int32(7), ctypes.c_int32(1)], 1, ctypes.c_int64),
     ("Lamod", "LamodGetNumPasses", [ctypes.c_int64(9)], "LamodGetRiseCulmSetTimes", [ctypes.c_int64(9)], 3, ctypes.c_double),
 ]
 
@@ -208,16 +210,6 @@ def test_list_export_writes_the_announced_count(library, count_export, count_arg
     lib[list_export](*list_args, data)
     assert list(data[written:]) == [-99, -99]
     assert all(x != -99 for x in data[:written])
-
-
-def test_reset_forgets_the_announced_count(clean_journal):
-    lib = load("Obs")
-    clean_journal.force_int("ObsGetCount", 6)
-    lib.ObsGetCount()
-    clean_journal.reset()
-    data = (ctypes.c_int64 * 7)(*[-99] * 7)
-    lib.ObsGetLoaded(ctypes.c_int32(0), data)
-    assert list(data) == [5_000_000_000, 5_000_000_001, 5_000_000_002] + [-99] * 4
 
 
 @pytest.mark.parametrize(

@@ -49,19 +49,25 @@ def bound():
         obj.deinitialize()
 
 
-@pytest.fixture
-def restore_library_state():
-    """The time, environment and look-angle stand-ins keep settings: put them
-    back.  Lamod starts empty too, since the numbers it writes follow its input."""
-    direct("Lamod").LamodInit(ctypes.c_int64(0))
-    standin.journal().reset()
-    yield
+def reset_library_state():
+    """The time, environment, observation, observation-operations, orbit-fit and
+    look-angle stand-ins keep state: put it back to what it is at load (Lamod
+    starts empty, since the numbers it writes follow its input)."""
     time_lib, env_lib = direct("TimeFunc"), direct("EnvConst")
     time_lib.TConRemoveAll()
     time_lib.Set6P(0, 0, ctypes.c_double(0), ctypes.c_double(0), ctypes.c_double(0))
     env_lib.EnvInit(ctypes.c_int64(0))
-    direct("Lamod").LamodInit(ctypes.c_int64(0))
+    for library, init in [("Obs", "ObsInit"), ("ObsOps", "ObsOpsInit"), ("BatchDC", "BatchDCInit"),
+                          ("Lamod", "LamodInit")]:
+        direct(library)[init](ctypes.c_int64(0))
     standin.journal().reset()
+
+
+@pytest.fixture
+def restore_library_state():
+    reset_library_state()
+    yield
+    reset_library_state()
 
 
 def same(a, b):
@@ -82,11 +88,15 @@ def test_forwarder_passes_arguments_outputs_and_result_unchanged(cls_name, k, ex
     function.argtypes, function.restype = argtypes, restype
     forward = ws.slot(type(obj), FIRST_FORWARDER + k, restype, argtypes)
 
+    # Both calls start from the same library state: some exports change it.
+    reset_library_state()
     expected = function(*direct_values)
+    direct_lines = journal.lines()
+    reset_library_state()
     result = forward(obj, *values)
 
     # One journal line each, the same line: the same export got the same values.
-    assert journal.lines() == [line, line]
+    assert direct_lines + journal.lines() == [line, line]
     assert same(result, expected)
     assert [bytes(o) for o in outputs] == [bytes(o) for o in direct_outputs]
 

@@ -1,0 +1,1 @@
+"""Orbital element and state records."""

@@ -1,0 +1,1 @@
+"""Maneuver planning and the Lambert solvers it stands on."""

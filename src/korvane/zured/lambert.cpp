@@ -1,0 +1,116 @@
+// korvane.zured.lambert: zero-revolution Lambert solutions around the Earth,
+// published as C functions (lambert_omfes, lambert_u, lambert_battin) for
+// compiled callers.
+#include "korvane/zured/lambert.hpp"
+#include "korvane/zured/_lambert_solver.hpp"
+#include "korvane/zured/_recording.hpp"
+#include "kvtk/convert.hpp"
+#include "kvtk/module.hpp"
+#include "kvtk/typeimport.hpp"
+#include <vector>
+
+using kvtk::Ref;
+
+namespace {
+
+constexpr double kEarthMu = 398600.4418;  // km^3/s^2
+
+PyTypeObject *vector3 = nullptr;  // owned
+Vector3VTab *vector3_vtab = nullptr;
+
+zured::Recording recording;
+PyObject *forced_omfes = nullptr;  // owned: what the next lambert_omfes returns, or null
+
+PyObject *new_vector(const lambert::Vec &v) {
+    PyObject *o = PyObject_CallNoArgs(reinterpret_cast<PyObject *>(vector3));
+    if (!o) return nullptr;
+    if (!PyObject_TypeCheck(o, vector3)) {
+        PyErr_Format(PyExc_TypeError, "Cannot convert %.200s to %.200s", Py_TYPE(o)->tp_name, vector3->tp_name);
+        Py_DECREF(o);
+        return nullptr;
+    }
+    for (int k = 0; k < 3; ++k) reinterpret_cast<Vector3Object *>(o)->data[k] = v[(size_t)k];
+    return o;
+}
+
+PyObject *zero_revolution(Vector3Object *r1, Vector3Object *r2, double tof, int prograde) {
+    PyObject *a = reinterpret_cast<PyObject *>(r1), *b = reinterpret_cast<PyObject *>(r2);
+    if (!kvtk::check_instance(a, vector3, "r1", false) || !kvtk::check_instance(b, vector3, "r2", false))
+        return nullptr;
+    std::vector<lambert::Solution> s;
+    const lambert::Vec p1{r1->data[0], r1->data[1], r1->data[2]}, p2{r2->data[0], r2->data[1], r2->data[2]};
+    lambert::Error e = lambert::solve(p1, p2, tof, kEarthMu, prograde != 0, 0, s);
+    if (e != lambert::Error::none) {
+        PyErr_SetString(PyExc_ValueError, lambert::message(e));
+        return nullptr;
+    }
+    Ref v1(new_vector(s[0].v1));
+    Ref v2(v1 ? new_vector(s[0].v2) : nullptr);
+    return v2 ? PyTuple_Pack(2, v1.get(), v2.get()) : nullptr;
+}
+
+PyObject *lambert_omfes(Vector3Object *r1, Vector3Object *r2, double tof, int prograde) {
+    if (KV_UNLIKELY(recording.calls)) {
+        Ref t(PyFloat_FromDouble(tof)), p(PyLong_FromLong(prograde));
+        if (!t || !p ||
+            !recording.record({reinterpret_cast<PyObject *>(r1), reinterpret_cast<PyObject *>(r2), t.get(), p.get()}))
+            return nullptr;
+    }
+    if (KV_UNLIKELY(forced_omfes)) {
+        PyObject *r = forced_omfes;
+        forced_omfes = nullptr;
+        return r;
+    }
+    return zero_revolution(r1, r2, tof, prograde);
+}
+
+PyObject *lambert_u(Vector3Object *r1, Vector3Object *r2, double tof, int prograde, int skip_dispatch) {
+    if (KV_UNLIKELY(recording.calls)) {
+        Ref t(PyFloat_FromDouble(tof)), p(PyLong_FromLong(prograde)), f(PyLong_FromLong(skip_dispatch));
+        if (!t || !p || !f ||
+            !recording.record(
+                {reinterpret_cast<PyObject *>(r1), reinterpret_cast<PyObject *>(r2), t.get(), p.get(), f.get()}))
+            return nullptr;
+    }
+    return zero_revolution(r1, r2, tof, prograde);
+}
+
+// The universal-variable solution serves both names.
+constexpr lambert_api::OmfesFn omfes_fn = &lambert_omfes;
+constexpr lambert_api::UFn u_fn = &lambert_u;
+constexpr lambert_api::UFn battin_fn = &lambert_u;
+
+// _force_next_omfes(result): the next lambert_omfes returns `result` instead of solving.
+PyObject *force_next_omfes(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kw) {
+    if (!kvtk::parse_one("_force_next_omfes", nargs, kw)) return nullptr;
+    kvtk::remember(forced_omfes, args[0]);
+    Py_RETURN_NONE;
+}
+
+using Hooks = zured::RecordingFunctions<recording>;
+PyMethodDef functions[] = {
+    Hooks::recorded_def(),
+    Hooks::reset_def(),
+    Hooks::stop_def(),
+    {"_force_next_omfes", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&force_next_omfes)),
+     METH_FASTCALL | METH_KEYWORDS, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+template <class F>
+bool publish(PyObject *m, const char *name, F fn, const char *sig) {
+    return kvtk::export_function(m, name, reinterpret_cast<void (*)()>(fn), sig);
+}
+
+bool exec_module(PyObject *m) {
+    vector3 = kvtk::import_class("geomkit.vector3", "Vector3", sizeof(Vector3Object), &vector3_vtab);
+    if (!vector3) return false;
+    return publish(m, "lambert_omfes", omfes_fn, lambert_api::kOmfesSig) &&
+           publish(m, "lambert_u", u_fn, lambert_api::kUSig) &&
+           publish(m, "lambert_battin", battin_fn, lambert_api::kBattinSig) &&
+           PyModule_AddFunctions(m, functions) == 0;
+}
+
+} // namespace
+
+KVTK_MODULE(lambert, "korvane.zured", exec_module)

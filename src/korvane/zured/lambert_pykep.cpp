@@ -1,0 +1,212 @@
+// korvane.zured.lambert_pykep: LambertProblem, every solution of one Lambert
+// problem up to a number of revolutions, solved when the object is made.
+#include "korvane/zured/lambert_pykep.hpp"
+#include "geomkit/vector3.hpp"
+#include "korvane/zured/_lambert_solver.hpp"
+#include "korvane/zured/_recording.hpp"
+#include "kvtk/convert.hpp"
+#include "kvtk/methodtype.hpp"
+#include "kvtk/module.hpp"
+#include "kvtk/typeimport.hpp"
+#include <vector>
+
+using kvtk::Ref;
+
+namespace {
+
+PyTypeObject type = kvtk::blank_type();
+LambertProblemVTab vtab{};
+PyTypeObject *vector3 = nullptr;  // owned
+Vector3VTab *vector3_vtab = nullptr;
+
+zured::Recording recording;
+// What the next construction holds instead of solving (owned; null when nothing is forced).
+PyObject *forced_v1 = nullptr;
+PyObject *forced_v2 = nullptr;
+
+// The constructor's arguments in the fast-call layout, for the toolkit's
+// parser and its messages.  Fills `out` with borrowed references.
+bool parse_init(PyObject *args, PyObject *kw, PyObject **out) {
+    static PyObject *names[] = {KV_STR("r1"),  KV_STR("r2"),       KV_STR("tof"),
+                                KV_STR("mu"), KV_STR("prograde"), KV_STR("max_revs")};
+    const Py_ssize_t nargs = PyTuple_GET_SIZE(args), nkw = kw ? PyDict_GET_SIZE(kw) : 0;
+    std::vector<PyObject *> stack((size_t)(nargs + nkw));
+    for (Py_ssize_t i = 0; i < nargs; ++i) stack[(size_t)i] = PyTuple_GET_ITEM(args, i);
+    Ref kwnames;
+    if (nkw) {
+        kwnames.reset(PyTuple_New(nkw));
+        if (!kwnames) return false;
+        PyObject *key, *value;
+        Py_ssize_t pos = 0, k = 0;
+        while (PyDict_Next(kw, &pos, &key, &value)) {
+            PyTuple_SET_ITEM(kwnames.get(), k, kvtk::new_ref(key));
+            stack[(size_t)(nargs + k++)] = value;
+        }
+    }
+    return kvtk::parse_several("__init__", stack.data(), nargs, kwnames.get(), names, 6, out);
+}
+
+// A new list of new Vector3, one per solution, of v1 or of v2.
+PyObject *vector_list(const std::vector<lambert::Solution> &solutions, lambert::Vec lambert::Solution::*which) {
+    Ref list(PyList_New((Py_ssize_t)solutions.size()));
+    if (!list) return nullptr;
+    for (size_t i = 0; i < solutions.size(); ++i) {
+        PyObject *v = PyObject_CallNoArgs(reinterpret_cast<PyObject *>(vector3));
+        if (!v) return nullptr;
+        PyList_SET_ITEM(list.get(), (Py_ssize_t)i, v);
+        if (!PyObject_TypeCheck(v, vector3)) {
+            PyErr_Format(PyExc_TypeError, "Cannot convert %.200s to %.200s", Py_TYPE(v)->tp_name, vector3->tp_name);
+            return nullptr;
+        }
+        const lambert::Vec &src = solutions[i].*which;
+        for (int k = 0; k < 3; ++k) reinterpret_cast<Vector3Object *>(v)->data[k] = src[(size_t)k];
+    }
+    return list.release();
+}
+
+lambert::Vec components(PyObject *v) {
+    const double *d = reinterpret_cast<Vector3Object *>(v)->data;
+    return {d[0], d[1], d[2]};
+}
+
+PyObject *tp_new(PyTypeObject *t, PyObject *args, PyObject *kw) {
+    PyObject *a[6];
+    if (!parse_init(args, kw, a)) return nullptr;
+    if (!recording.record({a[0], a[1], a[2], a[3], a[4], a[5]})) return nullptr;
+    double tof, mu;
+    int32_t max_revs;
+    if (!kvtk::to_c(a[2], &tof) || !kvtk::to_c(a[3], &mu)) return nullptr;
+    const int prograde = PyObject_IsTrue(a[4]);
+    if (prograde < 0 || !kvtk::to_c(a[5], &max_revs)) return nullptr;
+    if (!kvtk::check_instance(a[0], vector3, "r1", false) || !kvtk::check_instance(a[1], vector3, "r2", false))
+        return nullptr;
+
+    Ref self(t->tp_alloc(t, 0));
+    if (!self) return nullptr;
+    auto *p = reinterpret_cast<LambertProblemObject *>(self.get());
+    p->vtab = &vtab;
+    p->r1 = kvtk::new_ref(a[0]);
+    p->r2 = kvtk::new_ref(a[1]);
+    p->tof = tof;
+    p->mu = mu;
+    p->max_revs = max_revs;
+    p->prograde = prograde;
+    if (forced_v1) {
+        p->v1_list = forced_v1;
+        p->v2_list = forced_v2;
+        forced_v1 = forced_v2 = nullptr;
+        return self.release();
+    }
+    std::vector<lambert::Solution> solutions;
+    lambert::Error e = lambert::solve(components(a[0]), components(a[1]), tof, mu, prograde != 0, max_revs, solutions);
+    if (e != lambert::Error::none) {
+        PyErr_SetString(PyExc_ValueError, lambert::message(e));
+        return nullptr;
+    }
+    p->v1_list = vector_list(solutions, &lambert::Solution::v1);
+    if (!p->v1_list) return nullptr;
+    p->v2_list = vector_list(solutions, &lambert::Solution::v2);
+    if (!p->v2_list) return nullptr;
+    return self.release();
+}
+
+int traverse(PyObject *o, visitproc visit, void *arg) {
+    auto *p = reinterpret_cast<LambertProblemObject *>(o);
+    Py_VISIT(p->r1);
+    Py_VISIT(p->r2);
+    Py_VISIT(p->v1_list);
+    Py_VISIT(p->v2_list);
+    return 0;
+}
+
+int clear(PyObject *o) {
+    auto *p = reinterpret_cast<LambertProblemObject *>(o);
+    Py_CLEAR(p->r1);
+    Py_CLEAR(p->r2);
+    Py_CLEAR(p->v1_list);
+    Py_CLEAR(p->v2_list);
+    return 0;
+}
+
+void dealloc(PyObject *o) {
+    PyObject_GC_UnTrack(o);
+    clear(o);
+    Py_TYPE(o)->tp_free(o);
+}
+
+Py_ssize_t solution_count(LambertProblemObject *self) {
+    if (!self->v1_list) {
+        PyErr_SetString(PyExc_AttributeError, "v1_list");
+        return -1;
+    }
+    return PyObject_Length(self->v1_list);
+}
+
+PyObject *get_v1_list(PyObject *o, void *) {
+    PyObject *v = reinterpret_cast<LambertProblemObject *>(o)->v1_list;
+    return kvtk::new_ref(v ? v : Py_None);
+}
+
+PyObject *get_v2_list(PyObject *o, void *) {
+    PyObject *v = reinterpret_cast<LambertProblemObject *>(o)->v2_list;
+    return kvtk::new_ref(v ? v : Py_None);
+}
+
+PyGetSetDef getset[] = {
+    {"v1_list", get_v1_list, nullptr, "Velocity at r1 of each solution (km/s), in solution order.", nullptr},
+    {"v2_list", get_v2_list, nullptr, "Velocity at r2 of each solution (km/s), in solution order.", nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+// _force_next(v1_list, v2_list): the next LambertProblem holds these two
+// objects instead of solving.
+PyObject *force_next(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kw) {
+    static PyObject *names[] = {KV_STR("v1_list"), KV_STR("v2_list")};
+    PyObject *a[2];
+    if (!kvtk::parse_several("_force_next", args, nargs, kw, names, 2, a)) return nullptr;
+    kvtk::remember(forced_v1, a[0]);
+    kvtk::remember(forced_v2, a[1]);
+    Py_RETURN_NONE;
+}
+
+using Hooks = zured::RecordingFunctions<recording>;
+PyMethodDef functions[] = {
+    Hooks::recorded_def(),
+    Hooks::reset_def(),
+    Hooks::stop_def(),
+    {"_force_next", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&force_next)),
+     METH_FASTCALL | METH_KEYWORDS, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+constexpr const char *kDoc =
+    "LambertProblem(r1, r2, tof, mu, prograde, max_revs)\n\n"
+    "The solutions of Lambert's problem: the conic arcs from position r1 to position r2\n"
+    "(Vector3, km) in tof seconds around a body of gravitational parameter mu (km^3/s^2).\n"
+    "prograde: the transfer angle is below 180 degrees when the z component of r1 x r2 is\n"
+    "positive or zero, else above it; retrograde the reverse. max_revs: the most full\n"
+    "revolutions an arc may make. v1_list and v2_list hold the velocities at r1 and r2:\n"
+    "the zero-revolution solution first, then two solutions for each number of\n"
+    "revolutions up to max_revs that the time of flight allows.";
+
+bool exec_module(PyObject *m) {
+    vector3 = kvtk::import_class("geomkit.vector3", "Vector3", sizeof(Vector3Object), &vector3_vtab);
+    if (!vector3) return false;
+    vtab.solution_count = &solution_count;
+    type.tp_name = "korvane.zured.lambert_pykep.LambertProblem";
+    type.tp_basicsize = sizeof(LambertProblemObject);
+    type.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE | Py_TPFLAGS_HAVE_GC;
+    type.tp_doc = kDoc;
+    type.tp_new = tp_new;
+    type.tp_dealloc = dealloc;
+    type.tp_traverse = traverse;
+    type.tp_clear = clear;
+    type.tp_getset = getset;
+    if (!kvtk::ready_type(&type) || !kvtk::publish_vtable(&type, &vtab)) return false;
+    if (PyModule_AddObject(m, "LambertProblem", kvtk::new_ref(reinterpret_cast<PyObject *>(&type))) < 0) return false;
+    return PyModule_AddFunctions(m, functions) == 0;
+}
+
+} // namespace
+
+KVTK_MODULE(lambert_pykep, "korvane.zured", exec_module)

@@ -1,0 +1,438 @@
+"""The Lambert solvers: LambertProblem's solutions checked against Kepler
+propagation, its argument handling and failures; the three published C
+functions called through their capsules; the recording and forcing hooks."""
+
+import ctypes
+import gc
+import math
+import weakref
+
+import pytest
+
+from geomkit.vector3 import Vector3
+from korvane.zured import lambert, lambert_pykep
+from korvane.zured.lambert_pykep import LambertProblem
+
+MU = 398600.4418
+R = 7000.0
+PERIOD = 2 * math.pi * math.sqrt(R**3 / MU)
+V_CIRCULAR = math.sqrt(MU / R)
+X, Y = Vector3(R, 0, 0), Vector3(0, R, 0)
+
+
+# ---------------------------------------------------------------- Kepler propagation
+
+
+def _stumpff(z):
+    if z > 1e-6:
+        s = math.sqrt(z)
+        return (1 - math.cos(s)) / z, (s - math.sin(s)) / s**3
+    if z < -1e-6:
+        s = math.sqrt(-z)
+        return (math.cosh(s) - 1) / -z, (math.sinh(s) - s) / s**3
+    return 0.5 - z / 24, 1 / 6 - z / 120
+
+
+def propagate(r0, v0, t, mu=MU):
+    """Position and velocity after t seconds on the conic through (r0, v0):
+    Kepler's equation in the universal anomaly chi, solved by bisection
+    (its left side grows with chi at the rate r > 0)."""
+    dot = lambda a, b: sum(p * q for p, q in zip(a, b))
+    r0n = math.sqrt(dot(r0, r0))
+    sigma = dot(r0, v0) / math.sqrt(mu)
+    alpha = 2 / r0n - dot(v0, v0) / mu
+
+    def kepler(chi):
+        c, s = _stumpff(alpha * chi * chi)
+        return sigma * chi * chi * c + (1 - alpha * r0n) * chi**3 * s + r0n * chi - math.sqrt(mu) * t
+
+    lo, hi = 0.0, 1.0
+    while kepler(hi) < 0:
+        lo, hi = hi, 2 * hi
+    for _ in range(200):
+        mid = (lo + hi) / 2
+        lo, hi = (mid, hi) if kepler(mid) < 0 else (lo, mid)
+    chi = (lo + hi) / 2
+    z = alpha * chi * chi
+    c, s = _stumpff(z)
+    f, g = 1 - chi * chi / r0n * c, t - chi**3 / math.sqrt(mu) * s
+    r = [f * p + g * q for p, q in zip(r0, v0)]
+    rn = math.sqrt(dot(r, r))
+    fdot, gdot = math.sqrt(mu) / (rn * r0n) * chi * (z * s - 1), 1 - chi * chi / rn * c
+    return r, [fdot * p + gdot * q for p, q in zip(r0, v0)]
+
+
+def xyz(v):
+    return [v.x, v.y, v.z]
+
+
+def assert_carries(r1, r2, tof, v1, v2, mu=MU, rel=1e-8):
+    r, v = propagate(xyz(r1), xyz(v1), tof, mu)
+    assert max(abs(p - q) for p, q in zip(r, xyz(r2))) <= rel * r2.magnitude()
+    assert max(abs(p - q) for p, q in zip(v, xyz(v2))) <= rel * v2.magnitude()
+
+
+def angular_momentum_z(r, v):
+    return r.x * v.y - r.y * v.x
+
+
+# ---------------------------------------------------------------- physics
+
+
+def test_quarter_circular_orbit_gives_circular_velocities():
+    p = LambertProblem(X, Y, PERIOD / 4, MU, True, 0)
+    assert len(p.v1_list) == len(p.v2_list) == 1
+    v1, v2 = p.v1_list[0], p.v2_list[0]
+    assert type(v1) is Vector3 and type(v2) is Vector3
+    assert xyz(v1) == pytest.approx([0, V_CIRCULAR, 0], abs=1e-9)
+    assert xyz(v2) == pytest.approx([-V_CIRCULAR, 0, 0], abs=1e-9)
+
+
+TRANSFERS = [
+    # r1, r2, time of flight, mu, prograde, max_revs
+    ((R, 0, 0), (0, R, 0), PERIOD / 4, MU, True, 0),
+    ((R, 0, 0), (0, R, 0), PERIOD / 4, MU, False, 0),
+    ((R, 0, 0), (-3000, -9000, 2000), 3600.0, MU, True, 0),
+    ((R, 0, 0), (-3000, -9000, 2000), 3600.0, MU, False, 0),
+    ((6678, 0, 0), (-42164 * 0.9, 42164 * 0.3, 500), 5 * 3600.0, MU, True, 0),
+    ((R, 100, -50), (0, R, 0), 400.0, MU, True, 0),  # hyperbolic
+    ((R, 0, 0), (R * math.cos(0.3), R * math.sin(0.3), 0), 3 * PERIOD + 600, MU, True, 4),
+    ((R, 0, 0), (0, -8000, 1000), 5 * PERIOD, MU, False, 10),
+    ((8000, 2000, 1000), (-500, 7500, -3000), 2 * PERIOD, MU, True, 2),
+    ((1.0, 0, 0), (0, 1.5, 0), 30.0, 1.0, True, 3),  # canonical units
+]
+
+
+@pytest.mark.parametrize("r1, r2, tof, mu, prograde, max_revs", TRANSFERS)
+def test_every_solution_carries_r1_to_r2_in_the_time_of_flight(r1, r2, tof, mu, prograde, max_revs):
+    r1, r2 = Vector3(*r1), Vector3(*r2)
+    p = LambertProblem(r1, r2, tof, mu, prograde, max_revs)
+    assert len(p.v1_list) == len(p.v2_list) >= 1
+    assert len(p.v1_list) % 2 == 1 and len(p.v1_list) <= 2 * max_revs + 1
+    for v1, v2 in zip(p.v1_list, p.v2_list):
+        assert_carries(r1, r2, tof, v1, v2, mu)
+        # the direction of motion that was asked for
+        assert (angular_momentum_z(r1, v1) > 0) == prograde
+    # distinct solutions
+    firsts = {tuple(round(c, 6) for c in xyz(v)) for v in p.v1_list}
+    assert len(firsts) == len(p.v1_list)
+
+
+@pytest.mark.parametrize("r2", [(0, R, 0), (0, -R, 0), (-R, 0.5, 0), (-R, -0.5, 0)])
+@pytest.mark.parametrize("prograde", [True, False])
+def test_direction_of_motion_on_either_side_of_r1(r2, prograde):
+    r2 = Vector3(*r2)
+    p = LambertProblem(X, r2, PERIOD / 3, MU, prograde, 0)
+    assert (angular_momentum_z(X, p.v1_list[0]) > 0) == prograde
+    assert_carries(X, r2, PERIOD / 3, p.v1_list[0], p.v2_list[0])
+
+
+@pytest.mark.parametrize("prograde", [True, False])
+def test_quarter_transfer_goes_the_asked_way(prograde):
+    p = LambertProblem(X, Y, PERIOD / 4, MU, prograde, 0)
+    halfway, _ = propagate(xyz(X), xyz(p.v1_list[0]), PERIOD / 8)
+    if prograde:  # a quarter turn, through the first quadrant
+        assert halfway[0] > 0 and halfway[1] > 0
+    else:  # three quarters of a turn, clockwise: first below the x axis
+        assert halfway[1] < 0
+
+
+@pytest.mark.parametrize("turns", [1, 2, 3])
+def test_multi_revolution_counts(turns):
+    tof = PERIOD / 4 + turns * PERIOD
+    counts = [len(LambertProblem(X, Y, tof, MU, True, n).v1_list) for n in range(turns + 3)]
+    # two more per revolution allowed, up to what the time allows
+    assert counts[: turns + 1] == [1 + 2 * n for n in range(turns + 1)]
+    assert counts[turns + 1 :] == [counts[turns]] * 2
+    # the circular orbit itself is one of the solutions with `turns` revolutions
+    p = LambertProblem(X, Y, tof, MU, True, turns)
+    assert min(math.dist(xyz(v), [0, V_CIRCULAR, 0]) for v in p.v1_list[-2:]) < 1e-7
+
+
+def test_short_time_of_flight_has_no_multi_revolution_solutions():
+    assert len(LambertProblem(X, Y, PERIOD / 4, MU, True, 50).v1_list) == 1
+
+
+@pytest.mark.parametrize(
+    "r1, r2, tof, mu, max_revs, message",
+    [
+        (X, Y, 0.0, MU, 0, "time of flight"),
+        (X, Y, -100.0, MU, 0, "time of flight"),
+        (X, Y, math.nan, MU, 0, "time of flight"),
+        (X, Y, 1000.0, 0.0, 0, "gravitational parameter"),
+        (X, Y, 1000.0, -MU, 0, "gravitational parameter"),
+        (X, Y, 1000.0, MU, -1, "max_revs"),
+        (Vector3(), Y, 1000.0, MU, 0, "zero"),
+        (X, Vector3(), 1000.0, MU, 0, "zero"),
+        (X, Vector3(2 * R, 0, 0), 1000.0, MU, 0, "180 degrees"),
+        (X, Vector3(-R, 0, 0), 1000.0, MU, 0, "180 degrees"),
+        (X, X, 1000.0, MU, 0, "180 degrees"),
+    ],
+)
+def test_value_errors(r1, r2, tof, mu, max_revs, message):
+    with pytest.raises(ValueError, match=message):
+        LambertProblem(r1, r2, tof, mu, True, max_revs)
+
+
+# ---------------------------------------------------------------- arguments
+
+
+class Truthy:
+    def __init__(self, value):
+        self.value = value
+
+    def __bool__(self):
+        if self.value is None:
+            raise KeyError("no truth")
+        return self.value
+
+
+@pytest.mark.parametrize(
+    "args, kwargs, error, message",
+    [
+        ((), {}, TypeError, r"__init__\(\) takes exactly 6 positional arguments \(0 given\)"),
+        ((X, Y, 1.0, MU, True), {}, TypeError, r"__init__\(\) takes exactly 6 positional arguments \(5 given\)"),
+        ((X, Y, 1.0, MU, True, 0, 0), {}, TypeError, r"takes exactly 6 positional arguments \(7 given\)"),
+        ((X, Y, 1.0, MU, True, 0), {"revs": 0}, TypeError, r"__init__\(\) got an unexpected keyword argument 'revs'"),
+        ((X, Y, 1.0, MU, True, 0), {"r1": X}, TypeError, "multiple values for keyword argument 'r1'"),
+        ((None, Y, 1.0, MU, True, 0), {}, TypeError, "Argument 'r1' must not be None"),
+        ((X, None, 1.0, MU, True, 0), {}, TypeError, "Argument 'r2' must not be None"),
+        ((X, (0, 1, 0), 1.0, MU, True, 0), {}, TypeError,
+         r"Argument 'r2' has incorrect type \(expected geomkit.vector3.Vector3, got tuple\)"),
+        ((X, Y, "1", MU, True, 0), {}, TypeError, "must be real number"),
+        ((X, Y, 1.0, None, True, 0), {}, TypeError, "must be real number"),
+        ((X, Y, 1.0, MU, True, "3"), {}, TypeError, "an integer is required"),
+        ((X, Y, 1.0, MU, True, 2**31), {}, OverflowError, "too large"),
+        ((X, Y, 1.0, MU, Truthy(None), 0), {}, KeyError, "no truth"),
+        # numbers are converted before the vectors are checked
+        ((None, None, "1", MU, True, 0), {}, TypeError, "must be real number"),
+        ((None, None, 1.0, MU, True, "x"), {}, TypeError, "an integer is required"),
+    ],
+)
+def test_argument_errors(args, kwargs, error, message):
+    with pytest.raises(error, match=message):
+        LambertProblem(*args, **kwargs)
+
+
+def test_argument_conversions():
+    tof = PERIOD / 4 + 2 * PERIOD
+
+    class Seconds:
+        def __float__(self):
+            return tof
+
+    by_name = LambertProblem(r1=X, r2=Y, tof=Seconds(), mu=int(MU), prograde=1, max_revs=1.9)
+    assert len(by_name.v1_list) == 3  # 1.9 revolutions truncated to 1
+    assert angular_momentum_z(X, by_name.v1_list[0]) > 0
+    assert angular_momentum_z(X, LambertProblem(X, Y, tof, MU, Truthy(False), 0).v1_list[0]) < 0
+
+    class Point(Vector3):
+        pass
+
+    p = LambertProblem(Point(R, 0, 0), Point(0, R, 0), PERIOD / 4, MU, [], 0)  # [] is false: retrograde
+    assert angular_momentum_z(X, p.v1_list[0]) < 0
+
+
+def test_lists_are_read_only_and_fresh():
+    p = LambertProblem(X, Y, PERIOD / 4, MU, True, 0)
+    assert p.v1_list is p.v1_list and type(p.v1_list) is list
+    with pytest.raises(AttributeError):
+        p.v1_list = []
+    with pytest.raises(AttributeError):
+        del p.v2_list
+    q = LambertProblem(X, Y, PERIOD / 4, MU, True, 0)
+    assert q.v1_list[0] is not p.v1_list[0]
+
+
+def test_table_and_field_order():
+    """The C fields that compiled callers read: v1_list and v2_list after
+    the method-table pointer and the two positions."""
+    size = object.__basicsize__
+    word = ctypes.sizeof(ctypes.c_void_p)
+    assert "__kv_vtable__" in LambertProblem.__dict__
+    r1, r2 = Vector3(R, 0, 0), Vector3(0, R, 0)
+    p = LambertProblem(r1, r2, PERIOD / 4, MU, True, 0)
+    field = lambda k: ctypes.c_void_p.from_address(id(p) + size + k * word).value
+    assert [field(k) for k in (1, 2, 3, 4)] == [id(r1), id(r2), id(p.v1_list), id(p.v2_list)]
+    count = _slot(LambertProblem, 0, ctypes.c_ssize_t)
+    assert count(p) == 1
+    lambert_pykep._force_next(range(4), None)
+    assert count(LambertProblem(X, Y, 1.0, MU, True, 0)) == 4
+    lambert_pykep._force_next(None, None)
+    with pytest.raises(TypeError):
+        count(LambertProblem(X, Y, 1.0, MU, True, 0))
+
+
+def test_cycle_through_a_held_list_is_collected():
+    class Marker:
+        pass
+
+    marker = Marker()
+    held = [marker]
+    lambert_pykep._force_next(held, held)
+    p = LambertProblem(X, Y, 1.0, MU, True, 0)
+    held.append(p)
+    w = weakref.ref(marker)
+    del p, held, marker
+    gc.collect()
+    assert w() is None
+
+
+# ---------------------------------------------------------------- C functions
+
+WORD = ctypes.sizeof(ctypes.c_void_p)
+_capsule_pointer = ctypes.PYFUNCTYPE(ctypes.c_void_p, ctypes.py_object, ctypes.c_char_p)(
+    ("PyCapsule_GetPointer", ctypes.pythonapi)
+)
+_capsule_name = ctypes.PYFUNCTYPE(ctypes.c_char_p, ctypes.py_object)(("PyCapsule_GetName", ctypes.pythonapi))
+
+
+def _slot(cls, k, restype, *argtypes):
+    table = _capsule_pointer(cls.__dict__["__kv_vtable__"], b"korvane.vtable")
+    address = ctypes.c_void_p.from_address(table + WORD * k).value
+    return ctypes.PYFUNCTYPE(restype, ctypes.py_object, *argtypes)(address)
+
+
+OMFES_SIG = b"PyObject *(Vector3Object *, Vector3Object *, double, int)"
+U_SIG = b"PyObject *(Vector3Object *, Vector3Object *, double, int, int)"
+SIGNATURES = {"lambert_omfes": OMFES_SIG, "lambert_u": U_SIG, "lambert_battin": U_SIG}
+
+
+def c_function(name):
+    capsule = lambert.__kv_capi__[name]
+    sig = _capsule_name(capsule)
+    extra = (ctypes.c_int,) if sig == U_SIG else ()
+    proto = ctypes.PYFUNCTYPE(ctypes.py_object, ctypes.py_object, ctypes.py_object, ctypes.c_double,
+                              ctypes.c_int, *extra)
+    return proto(_capsule_pointer(capsule, sig))
+
+
+def call(name, r1, r2, tof, prograde):
+    args = (r1, r2, tof, prograde) + ((0,) if name != "lambert_omfes" else ())
+    return c_function(name)(*args)
+
+
+def test_published_signatures():
+    assert {n: _capsule_name(c) for n, c in lambert.__kv_capi__.items()} == SIGNATURES
+
+
+@pytest.mark.parametrize("name", sorted(SIGNATURES))
+@pytest.mark.parametrize("prograde", [1, 0])
+def test_c_functions_give_the_zero_revolution_solution(name, prograde):
+    r2 = Vector3(-3000, -9000, 2000)
+    got = call(name, X, r2, 3600.0, prograde)
+    assert type(got) is tuple and len(got) == 2 and all(type(v) is Vector3 for v in got)
+    p = LambertProblem(X, r2, 3600.0, MU, bool(prograde), 0)
+    assert xyz(got[0]) == xyz(p.v1_list[0]) and xyz(got[1]) == xyz(p.v2_list[0])
+    assert_carries(X, r2, 3600.0, *got)
+
+
+@pytest.mark.parametrize("name", sorted(SIGNATURES))
+@pytest.mark.parametrize(
+    "args, error, message",
+    [
+        ((X, Y, -1.0, 1), ValueError, "time of flight"),
+        ((X, Vector3(-R, 0, 0), 100.0, 1), ValueError, "180 degrees"),
+        ((None, Y, 100.0, 1), TypeError, "Argument 'r1' must not be None"),
+        ((X, None, 100.0, 1), TypeError, "Argument 'r2' must not be None"),
+        ((X, [0, 1, 0], 100.0, 1), TypeError, "Argument 'r2' has incorrect type"),
+    ],
+)
+def test_c_function_failures(name, args, error, message):
+    with pytest.raises(error, match=message):
+        call(name, *args)
+
+
+# ---------------------------------------------------------------- hooks
+
+
+@pytest.fixture
+def recording():
+    lambert_pykep._reset_recording()
+    lambert._reset_recording()
+    yield
+    lambert_pykep._stop_recording()
+    lambert._stop_recording()
+
+
+def test_nothing_is_recorded_until_asked():
+    lambert_pykep._stop_recording()
+    lambert._stop_recording()
+    LambertProblem(X, Y, PERIOD / 4, MU, True, 0)
+    call("lambert_omfes", X, Y, 100.0, 1)
+    assert lambert_pykep._recorded_calls() == [] and lambert._recorded_calls() == []
+
+
+def test_solver_calls_are_recorded_as_received(recording):
+    class Seconds(float):
+        pass
+
+    seconds = Seconds(1000.0)
+    LambertProblem(X, Y, seconds, MU, True, 2.5)
+    with pytest.raises(ValueError):
+        LambertProblem(X, Y, -1.0, MU, False, 0)
+    with pytest.raises(TypeError):
+        LambertProblem(None, Y, 1.0, MU, None, 0)
+    with pytest.raises(TypeError):
+        LambertProblem(X, Y)  # not six arguments: nothing to record
+    LambertProblem(r2=Y, max_revs=0, r1=X, tof=1000.0, mu=MU, prograde=0)
+    calls = lambert_pykep._recorded_calls()
+    assert calls == [
+        (X, Y, 1000.0, MU, True, 2.5),
+        (X, Y, -1.0, MU, False, 0),
+        (None, Y, 1.0, MU, None, 0),
+        (X, Y, 1000.0, MU, 0, 0),  # keywords in parameter order
+    ]
+    assert calls[0][2] is seconds and calls[0][0] is X and type(calls[0][5]) is float
+    assert lambert_pykep._recorded_calls() is not lambert_pykep._recorded_calls()
+    lambert_pykep._reset_recording()
+    assert lambert_pykep._recorded_calls() == []
+
+
+def test_c_function_calls_are_recorded(recording):
+    call("lambert_omfes", X, Y, 100.0, 1)
+    with pytest.raises(ValueError):
+        call("lambert_omfes", X, Y, -5.0, 0)
+    call("lambert_u", X, Y, 200.0, 0)
+    assert lambert._recorded_calls() == [(X, Y, 100.0, 1), (X, Y, -5.0, 0), (X, Y, 200.0, 0, 0)]
+    assert lambert_pykep._recorded_calls() == []
+
+
+def test_forced_lists_replace_one_solve(recording):
+    first, second = object(), "anything"
+    lambert_pykep._force_next(first, second)
+    # a refused argument leaves the forced lists waiting
+    with pytest.raises(TypeError):
+        LambertProblem(None, Y, 1.0, MU, True, 0)
+    forced = LambertProblem(X, Y, -1.0, MU, True, 0)  # would not solve
+    assert forced.v1_list is first and forced.v2_list is second
+    assert len(LambertProblem(X, Y, PERIOD / 4, MU, True, 0).v1_list) == 1
+    assert len(lambert_pykep._recorded_calls()) == 3
+
+
+def test_forced_omfes_result_replaces_one_solve(recording):
+    forced = [Vector3(), Vector3(), Vector3()]
+    lambert._force_next_omfes(forced)
+    assert call("lambert_omfes", X, Y, -1.0, 1) is forced
+    assert type(call("lambert_omfes", X, Y, 100.0, 1)) is tuple
+    lambert._force_next_omfes(None)
+    assert call("lambert_omfes", X, Y, 100.0, 1) is None
+    # lambert_u solves regardless
+    lambert._force_next_omfes(forced)
+    assert type(call("lambert_u", X, Y, 100.0, 1)) is tuple
+    assert call("lambert_omfes", X, Y, 100.0, 1) is forced
+    assert len(lambert._recorded_calls()) == 5
+
+
+@pytest.mark.parametrize(
+    "call_hook, message",
+    [
+        (lambda: lambert_pykep._force_next(1), r"_force_next\(\) takes exactly 2 positional arguments \(1 given\)"),
+        (lambda: lambert._force_next_omfes(), r"_force_next_omfes\(\) takes exactly one argument \(0 given\)"),
+        (lambda: lambert._recorded_calls(1), r"_recorded_calls\(\) takes no arguments \(1 given\)"),
+        (lambda: lambert_pykep._reset_recording(x=1), r"_reset_recording\(\) takes no keyword arguments"),
+    ],
+)
+def test_hook_argument_errors(call_hook, message):
+    with pytest.raises(TypeError, match=message):
+        call_hook()
