@@ -182,7 +182,7 @@ struct ValueRecord {
     static bool ready_subclass(PyTypeObject &sub, PyObject *m, const char *name, const char *doc) {
         sub.tp_name = name;
         sub.tp_basicsize = sizeof(Object);
-        sub.tp_flags = type.tp_flags;
+        sub.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE | (type.tp_flags & Py_TPFLAGS_HAVE_GC);
         sub.tp_doc = doc;
         sub.tp_base = &type;
         sub.tp_traverse = type.tp_traverse;
