@@ -22,21 +22,12 @@
 // Every field is read into a temporary first and stored only when all were
 // read: a failed read leaves the record as it was.
 #pragma once
+#include "anyarg.hpp"
 #include "fields.hpp"
-#include "method.hpp"
 #include <string>
 #include <vector>
 
 namespace kvtk {
-
-// A method parameter taken as it is (a card line is read by slicing it).
-template <> struct Param<AnyObject> {
-    static constexpr bool numeric = false;
-    static bool from_py(PyObject *o, AnyObject *out, PyObject *) {
-        out->obj = o;
-        return true;
-    }
-};
 
 namespace card {
 

@@ -11,11 +11,6 @@ struct Text {
     PyObject *obj;  // borrowed
 };
 
-// A parameter taken as it is, whatever its type (borrowed).
-struct AnyObject {
-    PyObject *obj;
-};
-
 // A text result (new reference), checked as exactly `str` or None when an
 // override produced it.
 struct Str {
@@ -150,7 +145,6 @@ inline PyObject *to_py(Str s) { return s.obj; }
 inline PyObject *to_py(CharCode c) { return PyLong_FromLong(c.v); }
 inline PyObject *to_py(CharText c) { return PyUnicode_FromOrdinal((unsigned char)c.v); }
 inline PyObject *to_py(PyObject *o) { return o; }
-inline PyObject *to_py(AnyObject a) { return new_ref(a.obj); }
 
 // After a library call that returns nothing: None, or null when the call failed.
 inline PyObject *none_unless_failed() { return PyErr_Occurred() ? nullptr : new_ref(Py_None); }

@@ -258,7 +258,7 @@ def test_overrides_run_from_the_constructor():
 
 def test_to_line_4p_through_the_method_table():
     to_line = slot(Card4p, 1, ctypes.py_object)
-    load_line = slot(Card4p, 2, ctypes.py_object, [ctypes.py_object])
+    load_line = slot(Card4p, 2, ctypes.py_object, ctypes.py_object)
     assert to_line(Card4p()) == DEFAULT_LINE
     card = Card4p()
     assert load_line(card, DEFAULT_LINE.replace("12", "33", 1)) is None and card.geo_model == 33

@@ -2,7 +2,7 @@
 // methods that fill them with their defaults, write them as the card's
 // 80-column line and read them back from one.
 #pragma once
-#include "kvtk/convert.hpp"
+#include "kvtk/anyarg.hpp"
 #include "kvtk/fields.hpp"
 
 // name, kind, value after load_default (null: left as it is)
