@@ -13,6 +13,7 @@
 // keeps that class once it has imported it).
 #pragma once
 #include "convert.hpp"
+#include "plainclass.hpp"
 #include <array>
 #include <cstddef>
 
@@ -114,11 +115,6 @@ inline getter getter_for(Kind k) {
 }
 
 // -- writing (writable records): a failed write keeps the field ----------------
-
-inline int refuse_delete() {
-    PyErr_SetString(PyExc_NotImplementedError, "__del__");
-    return -1;
-}
 
 // Exactly a str, or None.
 inline bool is_text(PyObject *v) { return PyUnicode_CheckExact(v) || v == Py_None; }
