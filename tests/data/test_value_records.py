@@ -15,11 +15,13 @@ from korvane.data.elements import frame_state
 from korvane.data.elements.frame_state import ECI_J2K, ECR, EFG, ECI_Date, _ZuredState
 from korvane.data.geodetic_point import LLH
 from korvane.data.sat.analytic_prop_result import Sgp4PropData
+from korvane.data.sat.covariance_message import Vcm
 from korvane.data.sat.satellite_state_result import SatStatePropData
 from korvane.data.sat.special_prop_result import SpPropData
+from korvane.data.time.timing_constants import TimeConstants
 from record_support import grows
 
-# kinds: "d" double, "i" 32-bit int, "v" Vector3, "l" LLH
+# kinds: "d" double, "i" 32-bit int, "s" text, "v" Vector3, "l" LLH, "t" TimeConstants
 STATE = [("time", "d"), ("pos", "v"), ("vel", "v")]
 RECORDS = {
     _ZuredState: STATE, ECI_J2K: STATE, ECI_Date: STATE, EFG: STATE, ECR: STATE,
@@ -28,10 +30,22 @@ RECORDS = {
     Sgp4PropData: [("time_utc", "d"), ("time_mse", "d"), ("pos", "v"), ("vel", "v"), ("llh", "l")],
     SatStatePropData: [("time_utc", "d"), ("time_mse", "d"), ("rev_num", "d"), ("pos", "v"), ("vel", "v"),
                        ("llh", "l")],
+    Vcm: [("number", "i"), ("name", "s"), ("time_dtg17", "s"), ("rev_num", "i"), ("pos_eci", "v"),
+          ("vel_eci", "v"), ("geopotential_name", "s"), ("geo_zonals", "i"), ("geo_tesserals", "i"),
+          ("drag_model", "s"), ("lunar_solar", "s"), ("radiation_pressure", "s"), ("earth_tides", "s"),
+          ("intrack_thrust", "s"), ("b_term", "d"), ("agom", "d"), ("og", "d"), ("center_mass_offset", "d"),
+          ("f10", "i"), ("f10_avg", "i"), ("ap_avg", "d"), ("timing_constants", "t"), ("nutation_terms", "i"),
+          ("leap_second_time", "s"), ("integration_mode", "s"), ("partials_type", "s"), ("step_mode", "s"),
+          ("fix_step", "s"), ("step_selection", "s"), ("step_size", "d"), ("error_control", "d"), ("rms", "d")],
 }
 CLASSES = list(RECORDS)
-OBJECT_KINDS = {"v": Vector3, "l": LLH}
-CLASS_NAMES = {"v": "geomkit.vector3.Vector3", "l": "korvane.data.geodetic_point.LLH"}
+OBJECT_KINDS = {"v": Vector3, "l": LLH, "t": TimeConstants}
+CLASS_NAMES = {"v": "geomkit.vector3.Vector3", "l": "korvane.data.geodetic_point.LLH",
+               "t": "korvane.data.time.timing_constants.TimeConstants", "s": "str"}
+TEXT_DEFAULTS = {"name": "", "time_dtg17": "0000000000000.000", "geopotential_name": "WGS-72", "drag_model": "NONE",
+                 "lunar_solar": "OFF", "radiation_pressure": "OFF", "earth_tides": "OFF", "intrack_thrust": "OFF",
+                 "leap_second_time": "", "integration_mode": "ASW", "partials_type": "ANALYTIC", "step_mode": "AUTO",
+                 "fix_step": "OFF", "step_selection": "AUTO"}
 
 
 def sample(kind, i):
@@ -39,6 +53,10 @@ def sample(kind, i):
         return i + 0.5
     if kind == "i":
         return 10 + i
+    if kind == "s":
+        return "text %d" % i
+    if kind == "t":
+        return TimeConstants()
     return LLH(i, i, i) if kind == "l" else Vector3(i, i, i)
 
 
@@ -49,7 +67,7 @@ def samples(cls):
 def check_values(record, cls, values):
     for (name, kind), v in zip(RECORDS[cls], values):
         got = getattr(record, name)
-        if kind in OBJECT_KINDS:
+        if kind in OBJECT_KINDS or kind == "s":
             assert got is v, name
         else:
             assert got == v and type(got) is type(v), name
@@ -74,21 +92,25 @@ def test_defaults_are_made_per_record(cls):
         va, vb = getattr(a, name), getattr(b, name)
         if kind in OBJECT_KINDS:
             assert type(va) is OBJECT_KINDS[kind] and va is not vb
-            assert (va.x, va.y, va.z) == (0.0, 0.0, 0.0)
+            if kind != "t":
+                assert (va.x, va.y, va.z) == (0.0, 0.0, 0.0)
             objects.append(va)
+        elif kind == "s":
+            assert va == TEXT_DEFAULTS[name]
         else:
             assert va == 0 and type(va) is (int if kind == "i" else float)
     assert len({id(o) for o in objects}) == len(objects)
     # a change to one record's default is that record's only
     if objects:
-        objects[0].x = 5.0
-        assert getattr(cls(), RECORDS[cls][[k in OBJECT_KINDS for _, k in RECORDS[cls]].index(True)][0]).x == 0.0
+        first = next(n for n, k in RECORDS[cls] if k in OBJECT_KINDS)
+        getattr(a, first).x = 5.0
+        assert getattr(cls(), first).x == 0.0
 
 
 @pytest.mark.parametrize("cls", CLASSES)
 def test_none_is_kept(cls):
     for name, kind in RECORDS[cls]:
-        if kind in OBJECT_KINDS:
+        if kind in OBJECT_KINDS or kind == "s":
             r = cls(**{name: None})
             assert getattr(r, name) is None
 
@@ -110,8 +132,8 @@ def test_argument_messages(cls):
 
 @pytest.mark.parametrize("cls", CLASSES)
 def test_wrong_values(cls):
-    objects = [(n, k) for n, k in RECORDS[cls] if k in OBJECT_KINDS]
-    numbers = [(n, k) for n, k in RECORDS[cls] if k not in OBJECT_KINDS]
+    objects = [(n, k) for n, k in RECORDS[cls] if k in OBJECT_KINDS or k == "s"]
+    numbers = [(n, k) for n, k in RECORDS[cls] if k in "di"]
     for name, kind in objects:
         with pytest.raises(TypeError) as e:
             cls(**{name: 1})
@@ -239,3 +261,33 @@ def test_subclass_may_take_other_arguments():
 
     n = Named("x", time=3)
     assert (n.name, n.time) == ("x", 3.0)
+
+
+def test_covariance_message_cases():
+    # a change to one record's default time constants is not seen by the next record
+    first = Vcm()
+    first.timing_constants.polar_x = 1.0
+    assert Vcm().timing_constants.polar_x == 0.0 and first.timing_constants.polar_x == 1.0
+    mine = TimeConstants()
+    assert Vcm(timing_constants=mine).timing_constants is mine
+
+    class Constants(TimeConstants):
+        pass
+
+    assert type(Vcm(timing_constants=Constants()).timing_constants) is Constants
+    assert Vcm(pos_eci=LLH()).pos_eci.lat == 0.0
+    assert Vcm(f10=150.7).f10 == 150
+    assert Vcm(name="A NAME LONGER THAN EIGHT").name == "A NAME LONGER THAN EIGHT"
+    cases = [
+        ({"name": b"x"}, "Argument 'name' has incorrect type (expected str, got bytes)"),
+        ({"number": "1"}, "an integer is required"),
+        ({"timing_constants": Vector3()}, "Argument 'timing_constants' has incorrect type (expected "
+                                          "korvane.data.time.timing_constants.TimeConstants, got geomkit.vector3.Vector3)"),
+        ({"rms": "x", "name": 1}, "must be real number, not str"),
+        ({"step_selection": 1, "name": 1}, "Argument 'name' has incorrect type (expected str, got int)"),
+    ]
+    for kwargs, message in cases:
+        with pytest.raises(TypeError) as e:
+            Vcm(**kwargs)
+        assert str(e.value) == message
+    assert "VCM format" in Vcm.__doc__
