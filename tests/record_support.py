@@ -97,3 +97,25 @@ def grows(make, count=100_000, slack=64 * 1024):
     finally:
         tracemalloc.stop()
     return after - before > slack
+
+
+_C_KINDS = {"i": ctypes.c_int32, "c": ctypes.c_byte, "d": ctypes.c_double}
+
+
+def c_layout(fields, vtab=False):
+    """A ctypes structure laid out as a record's C struct: the object header,
+    the method-table pointer where there is one, then `fields`, a list of
+    (name, kind) in the header's order; kinds "i" int32, "c" char, "d"
+    double, anything else an object pointer."""
+    head = [("ob_refcnt", ctypes.c_ssize_t), ("ob_type", ctypes.c_void_p)]
+    if vtab:
+        head.append(("vtab", ctypes.c_void_p))
+    return type("Layout", (ctypes.Structure,),
+                {"_fields_": head + [(n, _C_KINDS.get(k, ctypes.c_void_p)) for n, k in fields]})
+
+
+def c_fields(obj, fields, vtab=False):
+    """The record's C fields read through `c_layout`: numbers, and for object
+    fields the address of the object held."""
+    layout = c_layout(fields, vtab).from_address(id(obj))
+    return {n: getattr(layout, n) for n, _ in fields}

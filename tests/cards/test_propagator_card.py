@@ -8,7 +8,7 @@ import pickle
 import pytest
 
 from korvane.cards.propagator_card import Card4p
-from record_support import grows, slot
+from record_support import c_fields, c_layout, grows, slot, vtab_field
 
 INTS = ["geo_model", "geo_pert", "drag_pert", "solar_rad_pert", "lunar_solar_pert", "f10", "f10_avg", "ap",
         "geo_trunc", "step_conv", "og_pert", "tide_pert", "coord_sys", "out_coord_sys", "n_terms", "reeval",
@@ -287,3 +287,12 @@ def test_pickling_refused_and_no_docs():
 def test_no_memory_growth():
     assert not grows(Card4p)
     assert not grows(lambda: Card4p(DEFAULT_LINE).to_line_4p(), count=20_000)
+
+
+def test_c_layout():
+    kinds = [(f, "i" if f in INTS else "d" if f == "init_step_size" else "s") for f in FIELDS]
+    assert ctypes.sizeof(c_layout(kinds, vtab=True)) == Card4p.__basicsize__
+    card = changed_card()
+    got = c_fields(card, kinds, vtab=True)
+    assert got == {f: (id(getattr(card, f)) if k == "s" else getattr(card, f)) for f, k in kinds}
+    assert vtab_field(card) == vtab_field(Card4p())

@@ -3,6 +3,7 @@ propagation outputs and the covariance message.  One description per class
 drives the shared behaviour; each class's own cases follow."""
 
 import copy
+import ctypes
 import gc
 import math
 import pickle
@@ -19,7 +20,7 @@ from korvane.data.sat.covariance_message import Vcm
 from korvane.data.sat.satellite_state_result import SatStatePropData
 from korvane.data.sat.special_prop_result import SpPropData
 from korvane.data.time.timing_constants import TimeConstants
-from record_support import grows
+from record_support import c_fields, c_layout, grows
 
 # kinds: "d" double, "i" 32-bit int, "s" text, "v" Vector3, "l" LLH, "t" TimeConstants
 STATE = [("time", "d"), ("pos", "v"), ("vel", "v")]
@@ -82,6 +83,16 @@ def test_fields_in_order(cls):
     check_values(cls(*values), cls, values)
     check_values(cls(**dict(zip(names, values))), cls, values)
     check_values(cls(values[0], **dict(zip(names[1:], values[1:]))), cls, values)
+
+
+@pytest.mark.parametrize("cls", CLASSES)
+def test_c_layout(cls):
+    """The header's struct: field order and widths, as importers read them."""
+    fields = RECORDS[cls]
+    assert ctypes.sizeof(c_layout(fields)) == cls.__basicsize__
+    values = samples(cls)
+    want = {n: (id(v) if k not in "di" else v) for (n, k), v in zip(fields, values)}
+    assert c_fields(cls(*values), fields) == want
 
 
 @pytest.mark.parametrize("cls", CLASSES)

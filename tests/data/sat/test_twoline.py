@@ -11,7 +11,7 @@ import pytest
 
 from korvane.data.sat.twoline_general import TleGp
 from korvane.data.sat.twoline_special import TleSp
-from record_support import grows
+from record_support import c_fields, c_layout, grows
 
 GP = ["number", "security_classification", "name", "time_year", "time_days", "b_star", "ephemeris_type",
       "elset_num", "inc", "raan", "ecc", "aop", "ma", "mm", "rev_num", "nDot", "nDotDot"]
@@ -183,3 +183,14 @@ def test_subclass():
 def test_no_memory_growth(cls, fields):
     values = distinct_values(fields)
     assert not grows(lambda: cls(*values))
+
+
+@pytest.mark.parametrize("cls, fields", [(TleGp, GP), (TleSp, SP)])
+def test_c_layout(cls, fields):
+    """The header's struct: field order and widths, as the element-set front reads them."""
+    kinds = [(f, "c" if f == "security_classification" else "s" if f == "name" else "i" if f in INTS else "d")
+             for f in fields]
+    assert ctypes.sizeof(c_layout(kinds)) == cls.__basicsize__
+    values = distinct_values(fields)
+    want = {f: (id(v) if f == "name" else v) for f, v in zip(fields, values)}
+    assert c_fields(cls(*values), kinds) == want
