@@ -12,6 +12,7 @@
 #include "geomkit/vector3f.hpp"
 #include "geomkit/vector4.hpp"
 #include "geomkit/vector4f.hpp"
+#include "kvtk/convert.hpp"
 #include "kvtk/typeimport.hpp"
 
 namespace korvane::geomkit_classes {
@@ -49,3 +50,15 @@ inline bool import_vector3(PyTypeObject **slot, Vector3VTab **vtab = nullptr) {
 inline bool import_all(PyTypeObject **vector3) { return import_others() && import_vector3(vector3); }
 
 } // namespace korvane::geomkit_classes
+
+namespace korvane {
+
+// The three doubles of a vector that a record's field holds (a Vector3, an
+// LLH or a subclass), through the vector's own method table; null with
+// TypeError "Argument '<field>' must not be None" when it holds None.
+inline double *vector_doubles(PyObject *vector, const char *field) {
+    Vector3Object *v = kvtk::held_object<Vector3Object>(vector, field);
+    return v ? v->vtab->to_ptr(v) : nullptr;
+}
+
+} // namespace korvane

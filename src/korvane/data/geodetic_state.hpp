@@ -3,7 +3,7 @@
 // position x, y, z (km), velocity x, y, z (km/s), geodetic latitude (degrees
 // north), longitude (degrees east), height (km).
 #pragma once
-#include "kvtk/core.hpp"
+#include "kvtk/convert.hpp"
 
 struct PosVelLLHObject;
 
@@ -17,3 +17,11 @@ struct PosVelLLHObject {
     PosVelLLHVTab *vtab;
     double _geodetic_state_array[9];
 };
+
+// The 9 doubles of a PosVelLLH that another record's field holds, through its
+// method table; null with TypeError "Argument '<field>' must not be None"
+// when the field holds None.
+inline double *pos_vel_llh_doubles(PyObject *record, const char *field) {
+    PosVelLLHObject *r = kvtk::held_object<PosVelLLHObject>(record, field);
+    return r ? r->vtab->to_ptr(r) : nullptr;
+}

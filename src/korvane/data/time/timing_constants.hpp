@@ -2,7 +2,7 @@
 // inside the object, in the units the caller or the library gives them:
 // TAI minus UTC, UT1 minus UTC, UT1 rate, polar motion X, polar motion Y.
 #pragma once
-#include "kvtk/core.hpp"
+#include "kvtk/convert.hpp"
 
 struct TimeConstantsObject;
 
@@ -16,3 +16,11 @@ struct TimeConstantsObject {
     TimeConstantsVTab *vtab;
     double _timing_constants_array[5];
 };
+
+// The 5 doubles of a TimeConstants that another record's field holds, through its
+// method table; null with TypeError "Argument '<field>' must not be None"
+// when the field holds None.
+inline double *time_constants_doubles(PyObject *record, const char *field) {
+    TimeConstantsObject *r = kvtk::held_object<TimeConstantsObject>(record, field);
+    return r ? r->vtab->to_ptr(r) : nullptr;
+}
