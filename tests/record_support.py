@@ -82,21 +82,26 @@ def vtab_field(obj):
     return ctypes.c_void_p.from_address(id(obj) + HEADER).value
 
 
-def grows(make, count=100_000, slack=64 * 1024):
-    """Whether `count` calls of `make` (each result dropped) leave more than
-    `slack` bytes allocated."""
-    make()
+def grows(make, count=100_000, slack=32 * 1024):
+    """Whether calling `make` (each result dropped) keeps allocating: the
+    memory still allocated after `count` calls against after half of them.
+    Caches and free lists of the host fill in the first half; a leak of even
+    one small object per call shows as hundreds of kilobytes in the second."""
+    half = count // 2
     gc.collect()
     tracemalloc.start()
     try:
-        before = tracemalloc.get_traced_memory()[0]
-        for _ in range(count):
+        for _ in range(half):
             make()
         gc.collect()
-        after = tracemalloc.get_traced_memory()[0]
+        middle = tracemalloc.get_traced_memory()[0]
+        for _ in range(count - half):
+            make()
+        gc.collect()
+        end = tracemalloc.get_traced_memory()[0]
     finally:
         tracemalloc.stop()
-    return after - before > slack
+    return end - middle > slack
 
 
 _C_KINDS = {"i": ctypes.c_int32, "c": ctypes.c_byte, "d": ctypes.c_double}
