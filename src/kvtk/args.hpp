@@ -4,10 +4,9 @@
 //   several: f(a, b, ...)        each by position or by keyword name
 //   optional: f(a, b=x, ...)     the same, the later ones optional
 // Entries use the vectorcall convention (METH_FASTCALL | METH_KEYWORDS);
-// constructors take the tuple and dictionary of a class call.
+// callargs.hpp gives the same for the tuple and dictionary of a class call.
 #pragma once
 #include "core.hpp"
-#include <vector>
 
 namespace kvtk {
 
@@ -43,38 +42,12 @@ inline void raise_count(const char *fname, Py_ssize_t expected, Py_ssize_t given
                  fname, "exactly", expected, expected == 1 ? "" : "s", given);
 }
 
-// Several parameters, every one required.  `names` are interned texts.
-// Fills `out` with borrowed references.
-inline bool parse_several(const char *fname, PyObject *const *args, Py_ssize_t nargs,
-                          PyObject *kwnames, PyObject *const *names, Py_ssize_t n,
-                          PyObject **out) {
-    if (nargs > n) {
-        raise_count(fname, n, nargs);
-        return false;
-    }
-    for (Py_ssize_t i = 0; i < nargs; ++i) out[i] = args[i];
-    Py_ssize_t nkw = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
-    Py_ssize_t used = 0;
-    for (Py_ssize_t i = nargs; i < n; ++i) {
-        out[i] = nullptr;
-        for (Py_ssize_t k = 0; k < nkw; ++k) {
-            PyObject *key = PyTuple_GET_ITEM(kwnames, k);
-            if (key == names[i] ||
-                (PyUnicode_Check(key) && PyUnicode_Compare(key, names[i]) == 0)) {
-                out[i] = args[nargs + k];
-                ++used;
-                break;
-            }
-        }
-        if (!out[i]) {
-            if (PyErr_Occurred()) return false;
-            raise_count(fname, n, i);
-            return false;
-        }
-    }
-    if (used == nkw) return true;
-    // Some keyword matched nothing still open: say which and why.
-    for (Py_ssize_t k = 0; k < nkw; ++k) {
+// Says why keywords were left over after matching: one that is not a text,
+// one that names no parameter, or one that repeats a positional argument.
+// The first offending one is reported.
+inline bool explain_keywords(const char *fname, PyObject *kwnames, PyObject *const *names, Py_ssize_t n,
+                             Py_ssize_t nargs) {
+    for (Py_ssize_t k = 0; k < PyTuple_GET_SIZE(kwnames); ++k) {
         PyObject *key = PyTuple_GET_ITEM(kwnames, k);
         if (!PyUnicode_Check(key)) {
             PyErr_Format(PyExc_TypeError, "%.200s() keywords must be strings", fname);
@@ -102,32 +75,6 @@ inline void raise_count_range(const char *fname, Py_ssize_t required, Py_ssize_t
     const char *bound = required == n ? "exactly" : given < required ? "at least" : "at most";
     PyErr_Format(PyExc_TypeError, "%.200s() takes %.8s %zd positional argument%.1s (%zd given)", fname, bound,
                  expected, expected == 1 ? "" : "s", given);
-}
-
-// Says why keywords were left over after matching: one that is not a text,
-// one that names no parameter, or one that repeats a positional argument.
-// `keyword(k)` gives the k-th keyword; the first offending one is reported.
-template <class Keyword>
-inline bool explain_keywords(const char *fname, Py_ssize_t nkw, Keyword keyword, PyObject *const *names,
-                             Py_ssize_t n, Py_ssize_t nargs) {
-    for (Py_ssize_t k = 0; k < nkw; ++k) {
-        PyObject *key = keyword(k);
-        if (!PyUnicode_Check(key)) {
-            PyErr_Format(PyExc_TypeError, "%.200s() keywords must be strings", fname);
-            return false;
-        }
-        Py_ssize_t j = 0;
-        while (j < n && PyUnicode_Compare(key, names[j]) != 0) ++j;
-        if (j == n) {
-            PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'", fname, key);
-            return false;
-        }
-        if (j < nargs) {
-            PyErr_Format(PyExc_TypeError, "%s() got multiple values for keyword argument '%U'", fname, key);
-            return false;
-        }
-    }
-    return true;
 }
 
 // Parameters by position or by keyword name, the first `required` of them
@@ -160,39 +107,14 @@ inline bool parse_optional(const char *fname, PyObject *const *args, Py_ssize_t 
     }
     if (used == nkw) return true;
     if (PyErr_Occurred()) return false;
-    return explain_keywords(
-        fname, nkw, [&](Py_ssize_t k) { return PyTuple_GET_ITEM(kwnames, k); }, names, n, nargs);
+    return explain_keywords(fname, kwnames, names, n, nargs);
 }
 
-// The same for a call made with a tuple and a dictionary (a class's
-// construction): `kwds` may be null.
-inline bool parse_optional(const char *fname, PyObject *args, PyObject *kwds, PyObject *const *names,
-                           Py_ssize_t n, Py_ssize_t required, PyObject **out) {
-    Py_ssize_t nargs = PyTuple_GET_SIZE(args);
-    if (nargs > n) {
-        raise_count_range(fname, required, n, nargs);
-        return false;
-    }
-    for (Py_ssize_t i = 0; i < nargs; ++i) out[i] = PyTuple_GET_ITEM(args, i);
-    Py_ssize_t nkw = kwds ? PyDict_GET_SIZE(kwds) : 0;
-    Py_ssize_t used = 0;
-    for (Py_ssize_t i = nargs; i < n; ++i) {
-        out[i] = nkw ? PyDict_GetItemWithError(kwds, names[i]) : nullptr;
-        if (out[i]) ++used;
-        else if (PyErr_Occurred()) return false;
-        else if (i < required) {
-            raise_count_range(fname, required, n, i);
-            return false;
-        }
-    }
-    if (used == nkw) return true;
-    std::vector<PyObject *> keys;
-    keys.reserve((size_t)nkw);
-    PyObject *key;
-    Py_ssize_t pos = 0;
-    while (PyDict_Next(kwds, &pos, &key, nullptr)) keys.push_back(key);
-    return explain_keywords(
-        fname, (Py_ssize_t)keys.size(), [&](Py_ssize_t k) { return keys[(size_t)k]; }, names, n, nargs);
+// Several parameters, every one required.  `names` are interned texts.
+// Fills `out` with borrowed references.
+inline bool parse_several(const char *fname, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames,
+                          PyObject *const *names, Py_ssize_t n, PyObject **out) {
+    return parse_optional(fname, args, nargs, kwnames, names, n, n, out);
 }
 
 // Parameter names from a declaration's text, e.g.

@@ -12,7 +12,7 @@
 //   - the collector sees the instance fields only, and clears them to None;
 //   - pickling is refused: construction does work of its own.
 #pragma once
-#include "args.hpp"
+#include "callargs.hpp"
 #include "fields.hpp"
 #include "methodtype.hpp"
 #include "pickle.hpp"

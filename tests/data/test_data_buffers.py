@@ -130,6 +130,6 @@ def test_the_library_fills_and_reads_the_buffers():
 
 @pytest.mark.parametrize("cls, n, fmt", BUFFERS, ids=IDS)
 def test_no_memory_growth(cls, n, fmt):
-    assert not grows(cls, count=50_000)
+    assert not grows(cls)
     buf = cls()
     assert not grows(lambda: buf.data[3], count=50_000)

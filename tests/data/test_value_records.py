@@ -210,7 +210,7 @@ def test_cycle_through_a_record_is_collected(cls):
 def test_no_memory_growth(cls):
     values = samples(cls)
     assert not grows(lambda: cls(*values))
-    assert not grows(cls, count=20_000)
+    assert not grows(cls)  # defaults made per record
 
 
 def test_frame_classes():

@@ -2,6 +2,7 @@
 // field table and its line table are the whole card: the defaults, the line
 // written and the line read all derive from them.
 #include "korvane/cards/propagator_card.hpp"
+#include "kvtk/callargs.hpp"
 #include "kvtk/cardline.hpp"
 #include "kvtk/module.hpp"
 #include "kvtk/pickle.hpp"

@@ -3,7 +3,7 @@
 // LLH then writes the three doubles from its own parameters.
 #include "korvane/data/geodetic_point.hpp"
 #include "korvane/data/_geomkit.hpp"
-#include "kvtk/args.hpp"
+#include "kvtk/callargs.hpp"
 #include "kvtk/convert.hpp"
 #include "kvtk/methodtype.hpp"
 #include "kvtk/module.hpp"
@@ -37,9 +37,6 @@ PyObject *tp_new(PyTypeObject *t, PyObject *args, PyObject *kwds) {
     std::memcpy(self->data, v, sizeof v);
     return o.release();
 }
-
-// The vector's own initialiser sets x, y, z: it must not see LLH's arguments.
-int tp_init(PyObject *, PyObject *, PyObject *) { return 0; }
 
 PyObject *get(PyObject *o, void *index) {
     return PyFloat_FromDouble(reinterpret_cast<LLHObject *>(o)->data[(intptr_t)index]);
@@ -89,7 +86,7 @@ bool exec_module(PyObject *m) {
     type.tp_doc = kDoc;
     type.tp_base = vector3;
     type.tp_new = tp_new;
-    type.tp_init = tp_init;
+    type.tp_init = kvtk::init_ignoring_arguments;  // the vector's own sets x, y, z from them
     type.tp_getset = getset;
     type.tp_methods = methods;
     return kvtk::ready_type(&type) && kvtk::publish_vtable(&type, &vtab) &&
