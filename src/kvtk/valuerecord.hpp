@@ -51,7 +51,7 @@ struct ValueRecord {
     static inline PyMethodDef methods[3] = {};
 
     static PyObject *tp_new(PyTypeObject *t, PyObject *, PyObject *) {
-        PyObject *o = t->tp_alloc(t, 0);
+        PyObject *o = new_instance(t);
         if (!o) return nullptr;
         for (Py_ssize_t i = 0; i < count; ++i)
             if (specs[i].is_object()) specs[i].at<PyObject *>(o) = new_ref(Py_None);

@@ -83,7 +83,7 @@ using LoadLine = kvtk::Method<&load_line_4p>;
 // -- construction -------------------------------------------------------------
 
 PyObject *tp_new(PyTypeObject *t, PyObject *, PyObject *) {
-    PyObject *o = t->tp_alloc(t, 0);
+    PyObject *o = kvtk::new_instance(t);
     if (!o) return nullptr;
     reinterpret_cast<Card4pObject *>(o)->vtab = &vtab;
     for (const auto &s : fields)
