@@ -13,7 +13,10 @@ configured with -DCMAKE_BUILD_TYPE=Release).
   (only interpreter-level slots are specialised): that ratio is reported as it is.
 - to_ptr of PosVelLLH called through ctypes from the published method table,
   against the host's PyCallable_Check through the same ctypes prototype: the
-  pointer computation should add nothing measurable (ratio about 1).
+  pointer computation should add nothing measurable (ratio about 1).  With a
+  pointer result ctypes boxes a large address where PyCallable_Check gives 0
+  or 1; the second row reads both results as a 32-bit int, so that only the
+  calls differ.
 - Card4p.to_line_4p against a careful pure-Python formatting of the same line
   (one format string, the same width checks).  Aim: no slower.
 """
@@ -31,12 +34,13 @@ from korvane.data.geodetic_state import PosVelLLH  # noqa: E402
 _capsule_pointer = ctypes.PYFUNCTYPE(ctypes.c_void_p, ctypes.py_object, ctypes.c_char_p)(
     ("PyCapsule_GetPointer", ctypes.pythonapi))
 PROTOTYPE = ctypes.PYFUNCTYPE(ctypes.c_void_p, ctypes.py_object)
+INT_PROTOTYPE = ctypes.PYFUNCTYPE(ctypes.c_int32, ctypes.py_object)
 
 
-def table_slot(cls, k):
+def slot_address(cls, k):
     """Slot k of the method table `cls` publishes, as another module's C code reaches it."""
     base = _capsule_pointer(cls.__dict__["__kv_vtable__"], b"korvane.vtable")
-    return PROTOTYPE(ctypes.c_void_p.from_address(base + k * ctypes.sizeof(ctypes.c_void_p)).value)
+    return ctypes.c_void_p.from_address(base + k * ctypes.sizeof(ctypes.c_void_p)).value
 
 
 class Slots:
@@ -81,16 +85,17 @@ def main(argv):
     number = int(argv[1]) if len(argv) > 1 else 200_000
     record, slots, struct, cplx = PosVelLLH(), Slots(), Struct(), complex(1.5, 2.5)
     slots.lat = struct.lat = record.lat = 1.5
-    to_ptr = table_slot(PosVelLLH, 0)
-    callable_check = PROTOTYPE(ctypes.cast(ctypes.pythonapi.PyCallable_Check, ctypes.c_void_p).value)
+    to_ptr_address = slot_address(PosVelLLH, 0)
+    check_address = ctypes.cast(ctypes.pythonapi.PyCallable_Check, ctypes.c_void_p).value
+    to_ptr, callable_check = PROTOTYPE(to_ptr_address), PROTOTYPE(check_address)
     card, py_card = Card4p(), PyCard()
     assert card.to_line_4p() == py_card.to_line_4p()
     names = dict(r=record, s=slots, c=struct, x=cplx, to_ptr=to_ptr, check=callable_check, card=card,
-                 py_card=py_card)
+                 py_card=py_card, to_ptr_i=INT_PROTOTYPE(to_ptr_address), check_i=INT_PROTOTYPE(check_address))
 
     reads = best_ns(["r.lat", "s.lat", "c.lat", "x.real"], names, number)
     writes = best_ns(["r.lat = 2.5", "s.lat = 2.5", "c.lat = 2.5"], names, number)
-    calls = best_ns(["to_ptr(r)", "check(r)"], names, number)
+    calls = best_ns(["to_ptr(r)", "check(r)", "to_ptr_i(r)", "check_i(r)"], names, number)
     lines = best_ns(["card.to_line_4p()", "py_card.to_line_4p()"], names, number // 10)
 
     table("PosVelLLH.lat, ns per access",
@@ -101,7 +106,8 @@ def main(argv):
     print()
     table("Method-table slot through ctypes, ns per call",
           ["call", "to_ptr", "PyCallable_Check", "ratio"],
-          [("same prototype", calls[0], calls[1], calls[0] / calls[1])],
+          [("pointer result", calls[0], calls[1], calls[0] / calls[1]),
+           ("int result", calls[2], calls[3], calls[2] / calls[3])],
           ["%s", "%.1f", "%.1f", "%.2f"])
     print()
     table("Card4p line, ns per line",
