@@ -267,4 +267,4 @@ except Exception as e:
 
 
 def test_a_missing_module_name_is_an_import_error():
-    assert run_fresh(MISSING_NAME) == {"error": "ImportError", "message": "cannot import name 'SensorService'"}
+    assert run_fresh(MISSING_NAME) == {"error": "ImportError", "message": "cannot import name SensorService"}

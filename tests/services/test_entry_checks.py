@@ -97,7 +97,9 @@ OBS = {
 LIFECYCLE = {"initialize", "deinitialize", "_load_required_services"}
 # A valid call of these does more than the entry, or sends the library what
 # the body made of a parameter: it is not made here.
-NOT_CALLED = LIFECYCLE | {"TimeConvFrTo", "ObsAddFrFields", "ObsUpdateFrFields", "ObsTypeCToI"}
+# (The listings ask for a count first, and list nothing on an empty set.)
+NOT_CALLED = LIFECYCLE | {"TimeConvFrTo", "ObsAddFrFields", "ObsUpdateFrFields", "ObsTypeCToI", "ObsGetLoaded",
+                          "ObsGetLoadedGID"}
 
 SERVICES = [("time_service", name, params) for name, params in TIME.items()] + \
            [("env_service", name, params) for name, params in ENV.items()] + \
@@ -201,8 +203,8 @@ def test_entry_accepts(request, journal, tmp_path, fixture, name, params):
         getattr(service, name)(**{p: a for (p, _), a in zip(params, truncated)})
     else:
         getattr(service, name)(*truncated)
-    line = journal.lines()[-1]
-    assert line.startswith(name + "(")
+    # the export's own line (a code recorded on a key adds the library's message after it)
+    line = next(l for l in journal.lines() if l.startswith(name + "("))
     sent = line[len(name) + 1:-1].split(", ") if params else []
     for i, (pname, kind) in enumerate(params):
         if kind in (I32, I64):

@@ -6,7 +6,7 @@
 #include "geomkit/vector3.hpp"
 #include "korvane/data/double_data_buffer.hpp"
 #include "korvane/data/keys/observation_key.hpp"
-#include "kvtk/args.hpp"
+#include "kvtk/callargs.hpp"
 #include "kvtk/kinds.hpp"
 #include "kvtk/module.hpp"
 #include "kvtk/pickle.hpp"
@@ -268,12 +268,12 @@ bool ready_types(PyObject *m) {
         t.tp_doc = docs[i].c_str();
         t.tp_basicsize = sizeof(Object);
         t.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE | Py_TPFLAGS_HAVE_GC;
+        t.tp_dealloc = dealloc;
+        t.tp_traverse = traverse;
+        t.tp_clear = clear;
         if (i == 0) {
             t.tp_new = tp_new;
             t.tp_init = tp_init;
-            t.tp_dealloc = dealloc;
-            t.tp_traverse = traverse;
-            t.tp_clear = clear;
             t.tp_getset = getset;
             t.tp_methods = methods;
         } else {

@@ -13,6 +13,17 @@
 #include "geomkit/vector4.hpp"
 #include "geomkit/vector4f.hpp"
 #include "korvane/data/covariance.hpp"
+#include "korvane/data/double_data_buffer.hpp"
+#include "korvane/data/elements/mean_orbit_elements.hpp"
+#include "korvane/data/geodetic_point.hpp"
+#include "korvane/data/geodetic_state.hpp"
+#include "korvane/data/sat/analytic_prop_result.hpp"
+#include "korvane/data/sat/covariance_message.hpp"
+#include "korvane/data/sat/satellite_state_result.hpp"
+#include "korvane/data/sat/special_prop_result.hpp"
+#include "korvane/data/sat/twoline_general.hpp"
+#include "korvane/data/sat/twoline_special.hpp"
+#include "korvane/data/time/timing_constants.hpp"
 #include "korvane/data/elements/classical_elements.hpp"
 #include "korvane/data/elements/equinoctial_elements.hpp"
 #include "korvane/data/elements/keplarian_elements.hpp"
@@ -48,6 +59,15 @@ inline constexpr std::array vector_classes{
     KORVANE_CLASS("geomkit.vector3", Vector3),
 };
 
+inline constexpr std::array double_buffers{
+    KORVANE_CLASS("korvane.data.double_data_buffer", DoubleDataBuffer100),
+    KORVANE_CLASS("korvane.data.double_data_buffer", DoubleDataBuffer128),
+    KORVANE_CLASS("korvane.data.double_data_buffer", DoubleDataBuffer200),
+    KORVANE_CLASS("korvane.data.double_data_buffer", DoubleDataBuffer256),
+    KORVANE_CLASS("korvane.data.double_data_buffer", DoubleDataBuffer512),
+    KORVANE_CLASS("korvane.data.double_data_buffer", DoubleDataBuffer1000),
+};
+
 inline constexpr std::array covariance_records{
     KORVANE_CLASS("korvane.data.covariance", CovarianceDiagonal),
     KORVANE_CLASS("korvane.data.covariance", CovarianceSigma6),
@@ -64,9 +84,25 @@ inline constexpr List1 sen_key_list{KORVANE_CLASS("korvane.data.keys.sensor_key_
 inline constexpr List1 obs_key{KORVANE_CLASS("korvane.data.keys.observation_key", ObsKey)};
 inline constexpr List1 obs_key_list{KORVANE_CLASS("korvane.data.keys.observation_key_table", ObsKeyList)};
 
+inline constexpr std::array element_records{
+    KORVANE_CLASS("korvane.data.elements.zured_elements", _ZuredElements),
+    KORVANE_CLASS("korvane.data.elements.keplarian_elements", KeplarianElements),
+    KORVANE_CLASS("korvane.data.elements.mean_orbit_elements", MeanKeplarianElements),
+    KORVANE_CLASS("korvane.data.elements.osc_keplarian_elements", OscKeplarianElements),
+};
+
+inline constexpr List1 llh{KORVANE_CLASS("korvane.data.geodetic_point", LLH)};
+inline constexpr List1 pos_vel_llh{KORVANE_CLASS("korvane.data.geodetic_state", PosVelLLH)};
+inline constexpr List1 time_constants{KORVANE_CLASS("korvane.data.time.timing_constants", TimeConstants)};
+inline constexpr List1 vcm{KORVANE_CLASS_NO_TABLE("korvane.data.sat.covariance_message", Vcm)};
+inline constexpr List1 tle_gp{KORVANE_CLASS_NO_TABLE("korvane.data.sat.twoline_general", TleGp)};
+inline constexpr List1 tle_sp{KORVANE_CLASS_NO_TABLE("korvane.data.sat.twoline_special", TleSp)};
+inline constexpr List1 sp_prop_data{KORVANE_CLASS_NO_TABLE("korvane.data.sat.special_prop_result", SpPropData)};
+inline constexpr List1 sgp4_prop_data{KORVANE_CLASS_NO_TABLE("korvane.data.sat.analytic_prop_result", Sgp4PropData)};
+inline constexpr List1 sat_state_prop_data{
+    KORVANE_CLASS_NO_TABLE("korvane.data.sat.satellite_state_result", SatStatePropData)};
+
 inline constexpr List1 number_array{KORVANE_CLASS("korvane.data.number_array", NumberArray)};
-inline constexpr List1 osc_keplarian_elements{
-    KORVANE_CLASS("korvane.data.elements.osc_keplarian_elements", OscKeplarianElements)};
 inline constexpr List1 equinoctial_elements{
     KORVANE_CLASS("korvane.data.elements.equinoctial_elements", EquinoctialElements)};
 inline constexpr List1 classical_elements{
