@@ -460,8 +460,8 @@ OVERRIDE_CASES = [
     ("ObsAddFrB3Card", ("c",), 5, TypeError("Cannot convert int to korvane.data.keys.observation_key.ObsKey")),
     ("ObsAddFrB3Card", ("c",), None, None),
     ("ObsGetAllFields", (None,), "x", TypeError("Cannot convert str to korvane.data.obs.BaseOb")),
-    ("ObsGetLoaded", (1,), ObsKey(), TypeError(
-        "Cannot convert korvane.data.keys.observation_key.ObsKey to korvane.data.keys.observation_key_table.ObsKeyList")),
+    ("ObsGetLoaded", (1,), ObsKey(), TypeError("Cannot convert korvane.data.keys.observation_key.ObsKey to "
+                                               "korvane.data.keys.observation_key_table.ObsKeyList")),
     ("ObsGetField", (None, 1), 5, TypeError("Expected str, got int")),
     ("ObsGetField", (None, 1), "text", "text"),
     ("ObsFieldsToObsKey", (1, 2, 3.0), "x", TypeError("an integer is required")),

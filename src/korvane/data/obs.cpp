@@ -58,7 +58,8 @@ const std::array fields{
     OB_FIELD(spadocTag, Int32, nullptr, "The SPADOC-assigned tag number."),
     OB_FIELD(pos, Instance, &Vector3Class::type, "The position X, Y, Z, km (ECI or EFG), a Vector3."),
     OB_FIELD(vel, Instance, &Vector3Class::type, "The velocity X, Y, Z, km/s (ECI or EFG), a Vector3."),
-    OB_FIELD(extArr, Instance, &Buffer128Class::type, "The extra array, reserved for future use, a DoubleDataBuffer128."),
+    OB_FIELD(extArr, Instance, &Buffer128Class::type,
+             "The extra array, reserved for future use, a DoubleDataBuffer128."),
 };
 constexpr Py_ssize_t kCount = (Py_ssize_t)fields.size();
 
@@ -292,11 +293,12 @@ bool exec_module(PyObject *m) {
         {"geomkit.vector3", "Vector3", sizeof(Vector3Object)},
         {"korvane.data.double_data_buffer", "DoubleDataBuffer128", sizeof(DoubleDataBuffer128Object)},
     };
-    const kvtk::Capture captures[] = {
-        {"ObsKey", ObsKeyClass::store}, {"Vector3", Vector3Class::store}, {"DoubleDataBuffer128", Buffer128Class::store}};
+    const kvtk::Capture captures[] = {{"ObsKey", ObsKeyClass::store},
+                                      {"Vector3", Vector3Class::store},
+                                      {"DoubleDataBuffer128", Buffer128Class::store}};
+    const CreateObservationFromFieldsFn create = &create_observation;
     return kvtk::import_types(classes, 3, captures, 3) && ready_types(m) &&
-           kvtk::export_function(m, "CreateObservationFromFields",
-                                 reinterpret_cast<void (*)()>(static_cast<CreateObservationFromFieldsFn>(&create_observation)),
+           kvtk::export_function(m, "CreateObservationFromFields", reinterpret_cast<void (*)()>(create),
                                  kCreateObservationFromFieldsSignature);
 }
 

@@ -221,8 +221,9 @@ KVTK_DOC(ObsLoadCard,
          DOC_ITEM("card", "str, 512 characters", "The observation card.")
          DOC_CODE("the card was read"))
 KVTK_DOC(ObsAddFrB3Card,
-         DOC_HEAD("ObsAddFrB3Card", "Adds an observation from a string in B3 observation format.  The returned key has\n"
-                                    "errors when the library returns a value of 0 or below.")
+         DOC_HEAD("ObsAddFrB3Card",
+                  "Adds an observation from a string in B3 observation format.  The returned key has\n"
+                  "errors when the library returns a value of 0 or below.")
          DOC_PARAMS("card: str")
          DOC_ITEM("card", "str, 512 characters", "One observation in B3 card format.")
          DOC_RETURNS("obsKey: ObsKey")
@@ -231,26 +232,29 @@ KVTK_DOC(ObsAddFrFields,
          DOC_HEAD("ObsAddFrFields", "Adds one observation from its fields.  Depending on the observation type some\n"
                                     "fields may be unavailable and left blank.")
          DOC_PARAMS("base_ob: BaseOb")
-         DOC_ITEM("base_ob", "BaseOb", "The observation record: secClass, satNum, senNum, obsTimeDs50UTC, the seven\n"
-                                       "        measurements, obsType, trackInd, ASTAT, siteTag, spadocTag, pos, vel and\n"
-                                       "        extArr.")
+         DOC_ITEM("base_ob", "BaseOb",
+                  "The observation record: secClass, satNum, senNum, obsTimeDs50UTC, the seven\n"
+                  "        measurements, obsType, trackInd, ASTAT, siteTag, spadocTag, pos, vel and extArr.")
          DOC_RETURNS("obsKey: ObsKey")
          DOC_ITEM("obsKey", "ObsKey", "The record's own observation_key, which received the new key."))
 KVTK_DOC(ObsGetAllFields,
-         DOC_HEAD("ObsGetAllFields", "Retrieves all data of an observation in one call.  Depending on the observation\n"
-                                     "type some fields may be unavailable.  A non-0 library code is recorded on the key.")
+         DOC_HEAD("ObsGetAllFields",
+                  "Retrieves all data of an observation in one call.  Depending on the observation\n"
+                  "type some fields may be unavailable.  A non-0 library code is recorded on the key.")
          DOC_PARAMS("obsKey: ObsKey")
          DOC_OBS_KEY
          DOC_RETURNS("base_ob: BaseOb")
-         DOC_ITEM("base_ob", "BaseOb", "A new record with all fields of the observation: secClass (str), satNum,\n"
-                                       "        senNum, obsTimeDs50UTC (days since 1950 UTC), elOrDec and azOrRA (degrees),\n"
-                                       "        range (km), rangeRate (km/s), elRate and azRate (degrees/s), rangeAccel\n"
-                                       "        (km/s^2), obsType (str), trackInd, ASTAT, siteTag, spadocTag, pos (km),\n"
-                                       "        vel (km/s) and extArr."))
+         DOC_ITEM("base_ob", "BaseOb",
+                  "A new record with all fields of the observation: secClass (str), satNum,\n"
+                  "        senNum, obsTimeDs50UTC (days since 1950 UTC), elOrDec and azOrRA (degrees),\n"
+                  "        range (km), rangeRate (km/s), elRate and azRate (degrees/s), rangeAccel\n"
+                  "        (km/s^2), obsType (str), trackInd, ASTAT, siteTag, spadocTag, pos (km),\n"
+                  "        vel (km/s) and extArr."))
 KVTK_DOC(ObsUpdateFrFields,
-         DOC_HEAD("ObsUpdateFrFields", "Updates an existing observation with the record's new data.  The observation is\n"
-                                       "chosen by the record's observation_key; satNum, senNum and obsTimeDs50UTC are\n"
-                                       "not sent.  A non-0 library code is recorded on that key.")
+         DOC_HEAD("ObsUpdateFrFields",
+                  "Updates an existing observation with the record's new data.  The observation is\n"
+                  "chosen by the record's observation_key; satNum, senNum and obsTimeDs50UTC are\n"
+                  "not sent.  A non-0 library code is recorded on that key.")
          DOC_PARAMS("base_ob: BaseOb")
          DOC_ITEM("base_ob", "BaseOb", "The observation record with the new data.")
          DOC_RETURNS_NONE)
@@ -339,8 +343,9 @@ KVTK_DOC(ObsB3Parse,
          DOC_ITEM("[16] spadocTag", "int", "The SPADOC-assigned tag number.")
          DOC_ITEM("[17] pos", "Vector3", "The position X, Y, Z, km (ECI or EFG)."))
 KVTK_DOC(ObsLoadFileGID,
-         DOC_HEAD("ObsLoadFileGID", "Loads observation data from a text file and puts them in the given group, so that\n"
-                                    "the group's observations can be retrieved, removed and saved by its group id.")
+         DOC_HEAD("ObsLoadFileGID",
+                  "Loads observation data from a text file and puts them in the given group, so that\n"
+                  "the group's observations can be retrieved, removed and saved by its group id.")
          DOC_PARAMS("obsFile: str, gid: int")
          DOC_OBS_FILE("The name of the file with the observation data.")
          DOC_ITEM("gid", "int", "The group id to give the loaded observations.")
