@@ -96,6 +96,21 @@ def test_module_and_class_shape():
     assert {n for n in vars(front) if not n.startswith("__")} == {"Metasingleton", "ObsService"}
 
 
+def test_documentation(through_table):
+    table = through_table.tables["_ObsService"]
+    methods = [n for n, v in vars(_ObsService).items() if callable(v) and n not in ("__new__", "__init__")]
+    assert methods == [n for n, _, _ in table] + ["__reduce__", "__setstate__"]
+    for name, _, _ in table[:3]:
+        assert getattr(_ObsService, name).__doc__ is None
+    for name, _, _ in table[3:]:
+        lines = getattr(_ObsService, name).__doc__.splitlines()
+        assert lines[0] == name and lines[1] == "" and any(l.startswith("Returns:") for l in lines)
+    assert "obsFile (str, 512 characters):" in _ObsService.ObsLoadFile.__doc__
+    assert "infoStr (str, 128 characters):" in _ObsService.ObsGetInfo.__doc__
+    assert "[17] pos (Vector3):" in _ObsService.ObsB3Parse.__doc__
+    assert "+8/-8 the order in which the observations were read" in _ObsService.ObsGetLoadedGID.__doc__
+
+
 def test_construction_refuses_arguments_before_making_a_binding(journal):
     with pytest.raises(TypeError) as e:
         _ObsService(1)
