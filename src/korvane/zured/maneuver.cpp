@@ -1,0 +1,438 @@
+// korvane.zured.maneuver: two-burn transfers from the solutions of Lambert's
+// problem.  Each planner is one body shared by its module function (which
+// parses and converts its arguments) and its published C entry.
+#include "korvane/zured/maneuver.hpp"
+#include "geomkit/matrix4.hpp"
+#include "geomkit/matrix4f.hpp"
+#include "geomkit/quaternion.hpp"
+#include "geomkit/quaternionf.hpp"
+#include "geomkit/vector2.hpp"
+#include "geomkit/vector3f.hpp"
+#include "geomkit/vector4.hpp"
+#include "geomkit/vector4f.hpp"
+#include "korvane/zured/lambert.hpp"
+#include "korvane/zured/lambert_pykep.hpp"
+#include "kvtk/args.hpp"
+#include "kvtk/convert.hpp"
+#include "kvtk/methodtype.hpp"
+#include "kvtk/module.hpp"
+#include "kvtk/pickle.hpp"
+#include "kvtk/typeimport.hpp"
+#include <vector>
+
+using kvtk::Ref;
+using maneuver_api::PlanLambertOptionalArgs;
+
+namespace {
+
+constexpr double kEarthMu = 398600.4418;  // km^3/s^2: the vectors are in km and km/s
+constexpr double kSecondsPerDay = 86400.0;
+
+// What the module imported and keeps (owned).
+PyTypeObject *vector3 = nullptr;
+Vector3VTab *vector3_vtab = nullptr;
+PyTypeObject *lambert_problem = nullptr;
+LambertProblemVTab *lambert_problem_vtab = nullptr;
+std::vector<PyTypeObject *> imported;  // every class imported, used or not
+lambert_api::OmfesFn lambert_omfes = nullptr;
+lambert_api::UFn lambert_u = nullptr;
+lambert_api::UFn lambert_battin = nullptr;
+
+PyObject *five = nullptr;   // owned: the revolution limit of plan_lambert_pykep
+PyObject *print = nullptr;  // owned: the built-in print, once looked up
+
+PyTypeObject sat_burn_type = kvtk::blank_type();
+PyTypeObject result_type = kvtk::blank_type();
+
+// Parameters by position or keyword, the first `required` of them required;
+// `out[i]` is null for an optional one not given.
+bool parse_optional(const char *fname, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames,
+                    PyObject *const *names, Py_ssize_t n, Py_ssize_t required, PyObject **out) {
+    auto count_error = [&](Py_ssize_t given) {
+        const Py_ssize_t expected = given < required ? required : n;
+        const char *bound = required == n ? "exactly" : given < required ? "at least" : "at most";
+        PyErr_Format(PyExc_TypeError, "%.200s() takes %.8s %zd positional argument%.1s (%zd given)", fname, bound,
+                     expected, expected == 1 ? "" : "s", given);
+        return false;
+    };
+    if (nargs > n) return count_error(nargs);
+    for (Py_ssize_t i = 0; i < nargs; ++i) out[i] = args[i];
+    const Py_ssize_t nkw = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
+    Py_ssize_t used = 0;
+    for (Py_ssize_t i = nargs; i < n; ++i) {
+        out[i] = nullptr;
+        for (Py_ssize_t k = 0; k < nkw; ++k) {
+            PyObject *key = PyTuple_GET_ITEM(kwnames, k);
+            if (key == names[i] || (PyUnicode_Check(key) && PyUnicode_Compare(key, names[i]) == 0)) {
+                out[i] = args[nargs + k];
+                ++used;
+                break;
+            }
+        }
+        if (PyErr_Occurred()) return false;
+        if (!out[i] && i < required) return count_error(i);
+    }
+    if (used == nkw) return true;
+    for (Py_ssize_t k = 0; k < nkw; ++k) {
+        PyObject *key = PyTuple_GET_ITEM(kwnames, k);
+        Py_ssize_t j = 0;
+        while (j < n && PyUnicode_Compare(key, names[j]) != 0) ++j;
+        if (j == n) {
+            PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'", fname, key);
+            return false;
+        }
+        if (j < nargs) {
+            PyErr_Format(PyExc_TypeError, "%s() got multiple values for keyword argument '%U'", fname, key);
+            return false;
+        }
+    }
+    return true;
+}
+
+// -- SatBurn -------------------------------------------------------------------
+
+PyObject *burn_new(PyTypeObject *t, PyObject *, PyObject *) {
+    PyObject *o = t->tp_alloc(t, 0);
+    if (o) reinterpret_cast<SatBurnObject *>(o)->delta_v = kvtk::new_ref(Py_None);
+    return o;
+}
+
+// SatBurn(time=0.0, delta_v=Vector3()): a burn made without a velocity change
+// gets a vector of its own, since vectors can be changed in place.
+int burn_init(PyObject *o, PyObject *args, PyObject *kw) {
+    static PyObject *names[] = {KV_STR("time"), KV_STR("delta_v")};
+    const Py_ssize_t nargs = PyTuple_GET_SIZE(args), nkw = kw ? PyDict_GET_SIZE(kw) : 0;
+    std::vector<PyObject *> flat((size_t)(nargs + nkw));
+    for (Py_ssize_t i = 0; i < nargs; ++i) flat[(size_t)i] = PyTuple_GET_ITEM(args, i);
+    Ref kwnames;
+    if (nkw) {
+        kwnames.reset(PyTuple_New(nkw));
+        if (!kwnames) return -1;
+        PyObject *key, *value;
+        Py_ssize_t pos = 0, k = 0;
+        while (PyDict_Next(kw, &pos, &key, &value)) {
+            PyTuple_SET_ITEM(kwnames.get(), k, kvtk::new_ref(key));
+            flat[(size_t)(nargs + k++)] = value;
+        }
+    }
+    PyObject *a[2];
+    if (!parse_optional("__init__", flat.data(), nargs, kwnames.get(), names, 2, 0, a)) return -1;
+    double time = 0.0;
+    if (a[0] && !kvtk::to_c(a[0], &time)) return -1;
+    if (a[1] && !kvtk::check_instance(a[1], vector3, "delta_v", true)) return -1;
+    PyObject *dv = a[1] ? kvtk::new_ref(a[1]) : PyObject_CallNoArgs(reinterpret_cast<PyObject *>(vector3));
+    if (!dv) return -1;
+    auto *b = reinterpret_cast<SatBurnObject *>(o);
+    b->time = time;
+    Py_XSETREF(b->delta_v, dv);
+    return 0;
+}
+
+int burn_traverse(PyObject *o, visitproc visit, void *arg) {
+    Py_VISIT(reinterpret_cast<SatBurnObject *>(o)->delta_v);
+    return 0;
+}
+
+int burn_clear(PyObject *o) {
+    Py_XSETREF(reinterpret_cast<SatBurnObject *>(o)->delta_v, kvtk::new_ref(Py_None));
+    return 0;
+}
+
+void burn_dealloc(PyObject *o) {
+    PyObject_GC_UnTrack(o);
+    Py_CLEAR(reinterpret_cast<SatBurnObject *>(o)->delta_v);
+    Py_TYPE(o)->tp_free(o);
+}
+
+PyObject *burn_time(PyObject *o, void *) { return PyFloat_FromDouble(reinterpret_cast<SatBurnObject *>(o)->time); }
+
+PyObject *burn_delta_v(PyObject *o, void *) {
+    PyObject *v = reinterpret_cast<SatBurnObject *>(o)->delta_v;
+    return kvtk::new_ref(v ? v : Py_None);
+}
+
+PyGetSetDef burn_getset[] = {
+    {"time", burn_time, nullptr, nullptr, nullptr},
+    {"delta_v", burn_delta_v, nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PyMethodDef refusing_pickle[] = {kvtk::refusing_reduce_def(), kvtk::refusing_setstate_def(),
+                                 {nullptr, nullptr, 0, nullptr}};
+
+// A new SatBurn, as SatBurn(time, delta_v) makes it; `delta_v` is a Vector3 or None.
+PyObject *new_burn(double time, PyObject *delta_v) {
+    PyObject *o = burn_new(&sat_burn_type, nullptr, nullptr);
+    if (!o) return nullptr;
+    auto *b = reinterpret_cast<SatBurnObject *>(o);
+    b->time = time;
+    Py_SETREF(b->delta_v, kvtk::new_ref(delta_v));
+    return o;
+}
+
+// -- LambertMultiRevResult -----------------------------------------------------
+
+PyObject *result_new(PyTypeObject *t, PyObject *, PyObject *) {
+    Ref burns(PyList_New(0));
+    if (!burns) return nullptr;
+    PyObject *o = t->tp_alloc(t, 0);
+    if (o) reinterpret_cast<LambertMultiRevResultObject *>(o)->burns = burns.release();
+    return o;
+}
+
+// Whatever arguments come are ignored.
+int result_init(PyObject *, PyObject *, PyObject *) { return 0; }
+
+int result_traverse(PyObject *o, visitproc visit, void *arg) {
+    Py_VISIT(reinterpret_cast<LambertMultiRevResultObject *>(o)->burns);
+    return 0;
+}
+
+int result_clear(PyObject *o) {
+    Py_XSETREF(reinterpret_cast<LambertMultiRevResultObject *>(o)->burns, kvtk::new_ref(Py_None));
+    return 0;
+}
+
+void result_dealloc(PyObject *o) {
+    PyObject_GC_UnTrack(o);
+    Py_CLEAR(reinterpret_cast<LambertMultiRevResultObject *>(o)->burns);
+    Py_TYPE(o)->tp_free(o);
+}
+
+PyObject *result_burns(PyObject *o, void *) {
+    PyObject *v = reinterpret_cast<LambertMultiRevResultObject *>(o)->burns;
+    return kvtk::new_ref(v ? v : Py_None);
+}
+
+PyGetSetDef result_getset[] = {
+    {"burns", result_burns, nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+bool ready_class(PyTypeObject &t, const char *name, Py_ssize_t size, newfunc tp_new, initproc tp_init,
+                 destructor dealloc, traverseproc traverse, inquiry clear, PyGetSetDef *getset) {
+    t.tp_name = name;
+    t.tp_basicsize = size;
+    t.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE | Py_TPFLAGS_HAVE_GC;
+    t.tp_new = tp_new;
+    t.tp_init = tp_init;
+    t.tp_dealloc = dealloc;
+    t.tp_traverse = traverse;
+    t.tp_clear = clear;
+    t.tp_getset = getset;
+    t.tp_methods = refusing_pickle;
+    return kvtk::ready_type(&t);
+}
+
+// -- what the planners share ---------------------------------------------------
+
+// `o` as a Vector3, refused with the host's conversion message otherwise (None included).
+bool is_vector(PyObject *o) {
+    if (KV_LIKELY(Py_TYPE(o) == vector3 || PyObject_TypeCheck(o, vector3))) return true;
+    PyErr_Format(PyExc_TypeError, "Cannot convert %.200s to %.200s", Py_TYPE(o)->tp_name, vector3->tp_name);
+    return false;
+}
+
+// Entry i of a sequence of solutions.
+PyObject *item(PyObject *seq, Py_ssize_t i) {
+    if (PyList_CheckExact(seq)) {
+        PyObject *v = PyList_GetItem(seq, i);
+        return v ? kvtk::new_ref(v) : nullptr;
+    }
+    Ref index(PyLong_FromSsize_t(i));
+    return index ? PyObject_GetItem(seq, index.get()) : nullptr;
+}
+
+// Entry i of a sequence, which must be a Vector3.
+PyObject *vector_item(PyObject *seq, Py_ssize_t i) {
+    Ref v(item(seq, i));
+    if (!v || !is_vector(v.get())) return nullptr;
+    return v.release();
+}
+
+// receiver - other, through the receiver's C-level subtract.
+PyObject *subtract(PyObject *receiver, PyObject *other) {
+    auto *r = reinterpret_cast<Vector3Object *>(receiver);
+    return r->vtab->subtract(r, other, 0);
+}
+
+// LambertProblem(r1, r2, tof, mu, prograde, max_revs), called as a class.
+PyObject *solve(PyObject *r1, PyObject *r2, double tof, bool prograde, PyObject *max_revs) {
+    Ref t(PyFloat_FromDouble(tof)), mu(PyFloat_FromDouble(kEarthMu));
+    if (!t || !mu) return nullptr;
+    PyObject *args[] = {r1, r2, t.get(), mu.get(), prograde ? Py_True : Py_False, max_revs};
+    Ref p(PyObject_Vectorcall(reinterpret_cast<PyObject *>(lambert_problem), args, 6, nullptr));
+    if (!p) return nullptr;
+    if (!PyObject_TypeCheck(p.get(), lambert_problem)) {
+        PyErr_Format(PyExc_TypeError, "Cannot convert %.200s to %.200s", Py_TYPE(p.get())->tp_name,
+                     lambert_problem->tp_name);
+        return nullptr;
+    }
+    return p.release();
+}
+
+// A solver's list, held for as long as the caller uses it.
+PyObject *solutions(PyObject *problem, PyObject *LambertProblemObject::*which) {
+    PyObject *v = reinterpret_cast<LambertProblemObject *>(problem)->*which;
+    return kvtk::new_ref(v ? v : Py_None);
+}
+
+// -- plan_lambert --------------------------------------------------------------
+
+PyObject *fail(const char *qualname) {
+    kvtk::add_traceback(qualname, "maneuver.cpp");
+    return nullptr;
+}
+
+constexpr const char *kPlanLambertQual = "korvane.zured.maneuver.plan_lambert";
+
+bool check_vectors(PyObject *r_initial, PyObject *v_initial, PyObject *r_final, PyObject *v_final) {
+    return kvtk::check_instance(r_initial, vector3, "r_initial", false) &&
+           kvtk::check_instance(v_initial, vector3, "v_initial", false) &&
+           kvtk::check_instance(r_final, vector3, "r_final", false) &&
+           kvtk::check_instance(v_final, vector3, "v_final", false);
+}
+
+// Every solution as (first burn, second burn); the vectors are checked.
+PyObject *plan_lambert_body(PyObject *r_initial, PyObject *v_initial, double time_sec, PyObject *r_final,
+                            PyObject *v_final, double deltat_sec, bool is_prograde, int max_revs) {
+    Ref revs(PyLong_FromLong(max_revs));
+    if (!revs) return nullptr;
+    Ref problem(solve(r_initial, r_final, deltat_sec, is_prograde, revs.get()));
+    if (!problem) return nullptr;
+    Ref result(result_new(&result_type, nullptr, nullptr));
+    if (!result) return nullptr;
+    Ref v1_list(solutions(problem.get(), &LambertProblemObject::v1_list));
+    Ref v2_list(solutions(problem.get(), &LambertProblemObject::v2_list));
+    const Py_ssize_t n = PyObject_Length(v1_list.get());
+    if (n < 0) return nullptr;
+    const double arrival = time_sec + deltat_sec;
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        Ref v1(vector_item(v1_list.get(), i));
+        if (!v1) return nullptr;
+        Ref v2(vector_item(v2_list.get(), i));
+        if (!v2) return nullptr;
+        Ref dv1(subtract(v1.get(), v_initial));
+        if (!dv1) return nullptr;
+        Ref dv2(subtract(v_final, v2.get()));
+        if (!dv2) return nullptr;
+        Ref burns(result_burns(result.get(), nullptr));
+        Ref first(new_burn(time_sec, dv1.get()));
+        if (!first) return nullptr;
+        Ref second(new_burn(arrival, dv2.get()));
+        if (!second) return nullptr;
+        Ref pair(PyTuple_Pack(2, first.get(), second.get()));
+        if (!pair) return nullptr;
+        if (PyList_CheckExact(burns.get())) {
+            if (PyList_Append(burns.get(), pair.get()) < 0) return nullptr;
+        } else {
+            Ref r(PyObject_CallMethodOneArg(burns.get(), KV_STR("append"), pair.get()));
+            if (!r) return nullptr;
+        }
+    }
+    return result.release();
+}
+
+LambertMultiRevResultObject *plan_lambert_entry(Vector3Object *r_initial, Vector3Object *v_initial, double time_sec,
+                                                Vector3Object *r_final, Vector3Object *v_final, double deltat_sec,
+                                                int, PlanLambertOptionalArgs *optional) {
+    bool is_prograde = true;
+    int max_revs = 10;
+    if (optional && optional->count >= 1) is_prograde = optional->is_prograde != 0;
+    if (optional && optional->count >= 2) max_revs = optional->max_revs;
+    auto *ri = reinterpret_cast<PyObject *>(r_initial), *vi = reinterpret_cast<PyObject *>(v_initial);
+    auto *rf = reinterpret_cast<PyObject *>(r_final), *vf = reinterpret_cast<PyObject *>(v_final);
+    PyObject *r = check_vectors(ri, vi, rf, vf)
+                      ? plan_lambert_body(ri, vi, time_sec, rf, vf, deltat_sec, is_prograde, max_revs)
+                      : nullptr;
+    if (!r) fail(kPlanLambertQual);
+    return reinterpret_cast<LambertMultiRevResultObject *>(r);
+}
+
+PyObject *plan_lambert(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames) {
+    static PyObject *names[] = {KV_STR("r_initial"), KV_STR("v_initial"),  KV_STR("time_sec"),
+                                KV_STR("r_final"),   KV_STR("v_final"),    KV_STR("deltat_sec"),
+                                KV_STR("is_prograde"), KV_STR("max_revs")};
+    PyObject *a[8];
+    if (!parse_optional("plan_lambert", args, nargs, kwnames, names, 8, 6, a)) return fail(kPlanLambertQual);
+    double time_sec, deltat_sec;
+    int is_prograde = 1;
+    int32_t max_revs = 10;
+    if (!kvtk::to_c(a[2], &time_sec) || !kvtk::to_c(a[5], &deltat_sec)) return fail(kPlanLambertQual);
+    if (a[6] && (is_prograde = PyObject_IsTrue(a[6])) < 0) return fail(kPlanLambertQual);
+    if (a[7] && !kvtk::to_c(a[7], &max_revs)) return fail(kPlanLambertQual);
+    if (!check_vectors(a[0], a[1], a[3], a[4])) return fail(kPlanLambertQual);
+    PyObject *r = plan_lambert_body(a[0], a[1], time_sec, a[3], a[4], deltat_sec, is_prograde != 0, max_revs);
+    return r ? r : fail(kPlanLambertQual);
+}
+
+constexpr maneuver_api::PlanLambertFn plan_lambert_fn = &plan_lambert_entry;
+
+PyMethodDef functions[] = {
+    {"plan_lambert", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&plan_lambert)),
+     METH_FASTCALL | METH_KEYWORDS, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+// -- module --------------------------------------------------------------------
+
+template <class F>
+bool publish(PyObject *m, const char *name, F fn, const char *sig) {
+    return kvtk::export_function(m, name, reinterpret_cast<void (*)()>(fn), sig);
+}
+
+bool add_class(PyObject *m, PyTypeObject &t) {
+    return PyModule_AddObject(m, kvtk::short_name(&t), kvtk::new_ref(reinterpret_cast<PyObject *>(&t))) == 0;
+}
+
+// Imports a class with its method table, keeping it.
+template <class Object, class VTab>
+PyTypeObject *import_with_table(const char *module, const char *name) {
+    VTab *vtab = nullptr;
+    PyTypeObject *t = kvtk::import_class(module, name, sizeof(Object), &vtab);
+    if (t) imported.push_back(t);
+    return t;
+}
+
+bool import_classes() {
+    imported.clear();
+    if (!import_with_table<Vector2Object, Vector2VTab>("geomkit.vector2", "Vector2") ||
+        !import_with_table<QuaternionfObject, QuaternionfVTab>("geomkit.quaternionf", "Quaternionf") ||
+        !import_with_table<Matrix4fObject, Matrix4fVTab>("geomkit.matrix4f", "Matrix4f") ||
+        !import_with_table<Vector3fObject, Vector3fVTab>("geomkit.vector3f", "Vector3f") ||
+        !import_with_table<Vector4fObject, Vector4fVTab>("geomkit.vector4f", "Vector4f") ||
+        !import_with_table<Vector4Object, Vector4VTab>("geomkit.vector4", "Vector4") ||
+        !import_with_table<QuaternionObject, QuaternionVTab>("geomkit.quaternion", "Quaternion") ||
+        !import_with_table<Matrix4Object, Matrix4VTab>("geomkit.matrix4", "Matrix4"))
+        return false;
+    vector3 = kvtk::import_class("geomkit.vector3", "Vector3", sizeof(Vector3Object), &vector3_vtab);
+    if (!vector3) return false;
+    lambert_problem = kvtk::import_class("korvane.zured.lambert_pykep", "LambertProblem",
+                                         sizeof(LambertProblemObject), &lambert_problem_vtab);
+    return lambert_problem != nullptr;
+}
+
+bool exec_module(PyObject *m) {
+    if (!publish(m, "plan_lambert", plan_lambert_fn, maneuver_api::kPlanLambertSig)) return false;
+    if (!ready_class(sat_burn_type, "korvane.zured.maneuver.SatBurn", sizeof(SatBurnObject), burn_new, burn_init,
+                     burn_dealloc, burn_traverse, burn_clear, burn_getset) ||
+        !add_class(m, sat_burn_type))
+        return false;
+    if (!ready_class(result_type, "korvane.zured.maneuver.LambertMultiRevResult",
+                     sizeof(LambertMultiRevResultObject), result_new, result_init, result_dealloc, result_traverse,
+                     result_clear, result_getset) ||
+        !add_class(m, result_type))
+        return false;
+    if (!import_classes()) return false;
+    if (!kvtk::import_function(lambert_api::kModule, "lambert_u", &lambert_u, lambert_api::kUSig) ||
+        !kvtk::import_function(lambert_api::kModule, "lambert_battin", &lambert_battin, lambert_api::kBattinSig) ||
+        !kvtk::import_function(lambert_api::kModule, "lambert_omfes", &lambert_omfes, lambert_api::kOmfesSig))
+        return false;
+    Py_XSETREF(five, PyLong_FromLong(5));
+    if (!five) return false;
+    return PyModule_AddFunctions(m, functions) == 0;
+}
+
+}  // namespace
+
+KVTK_MODULE(maneuver, "korvane.zured", exec_module)

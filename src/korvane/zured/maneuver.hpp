@@ -1,0 +1,45 @@
+// korvane.zured.maneuver: two-burn transfers planned from Lambert solutions.
+// The planners are published as C functions under the signature texts below;
+// an importer passes the same text to kvtk::import_function.  Each entry
+// returns a new reference, or null with an exception set.
+#pragma once
+#include "geomkit/vector3.hpp"
+
+// A burn: when, and by how much the velocity changes (a Vector3 or None, km/s).
+struct SatBurnObject {
+    PyObject_HEAD
+    double time;
+    PyObject *delta_v;
+};
+
+// The burns of every solution: a list of (first SatBurn, second SatBurn).
+struct LambertMultiRevResultObject {
+    PyObject_HEAD
+    PyObject *burns;
+};
+
+namespace maneuver_api {
+
+constexpr const char *kModule = "korvane.zured.maneuver";
+
+// What plan_lambert's caller gives beyond the required arguments: `count`
+// says how many of the fields that follow are set (is_prograde from 1,
+// max_revs from 2); what is not given defaults to true and 10.  A null
+// record gives neither.
+struct PlanLambertOptionalArgs {
+    int count;
+    int is_prograde;
+    int max_revs;
+};
+
+// (r_initial, v_initial, time_sec, r_final, v_final, deltat_sec, skip_dispatch, optional):
+// every solution as a pair of burns.  `skip_dispatch` is ignored.
+using PlanLambertFn = LambertMultiRevResultObject *(*)(Vector3Object *r_initial, Vector3Object *v_initial,
+                                                        double time_sec, Vector3Object *r_final,
+                                                        Vector3Object *v_final, double deltat_sec,
+                                                        int skip_dispatch, PlanLambertOptionalArgs *optional);
+constexpr const char *kPlanLambertSig =
+    "LambertMultiRevResultObject *(Vector3Object *, Vector3Object *, double, Vector3Object *, Vector3Object *, "
+    "double, int, PlanLambertOptionalArgs *)";
+
+}  // namespace maneuver_api
