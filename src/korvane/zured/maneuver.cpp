@@ -31,6 +31,7 @@ constexpr double kSecondsPerDay = 86400.0;
 // What the module imported and keeps (owned).
 PyTypeObject *vector3 = nullptr;
 Vector3VTab *vector3_vtab = nullptr;
+PyTypeObject *eci_date = nullptr;
 PyTypeObject *lambert_problem = nullptr;
 LambertProblemVTab *lambert_problem_vtab = nullptr;
 std::vector<PyTypeObject *> imported;  // every class imported, used or not
@@ -368,8 +369,181 @@ PyObject *plan_lambert(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyOb
 
 constexpr maneuver_api::PlanLambertFn plan_lambert_fn = &plan_lambert_entry;
 
+// -- the frame planners ----------------------------------------------------------
+
+constexpr const char *kOmfesQual = "korvane.zured.maneuver.plan_lambert_omfes";
+constexpr const char *kPykepQual = "korvane.zured.maneuver.plan_lambert_pykep";
+
+// An ECI_Date or None: None fails later, at the first property read.
+bool check_frame(PyObject *o, const char *argname) {
+    return kvtk::check_instance(o, eci_date, argname, true);
+}
+
+// One line through the built-in print, looked up once.
+bool print_line(PyObject *const *items, size_t n) {
+    if (!print && !(print = kvtk::import_from("builtins", "print"))) return false;
+    Ref r(PyObject_Vectorcall(print, items, n, nullptr));
+    return bool(r);
+}
+
+PyObject *attr(PyObject *o, PyObject *name) { return PyObject_GetAttr(o, name); }
+
+// "Burn1:" and the burn's delta_v x, y, z and magnitude(), delta_v read afresh for each.
+bool print_burn(PyObject *label, PyObject *burn) {
+    PyObject *names[] = {KV_STR("x"), KV_STR("y"), KV_STR("z")};
+    Ref values[4];
+    for (int k = 0; k < 4; ++k) {
+        Ref dv(attr(burn, KV_STR("delta_v")));
+        if (!dv) return false;
+        values[k].reset(k < 3 ? attr(dv.get(), names[k]) : PyObject_CallMethodNoArgs(dv.get(), KV_STR("magnitude")));
+        if (!values[k]) return false;
+    }
+    PyObject *items[] = {label, values[0].get(), values[1].get(), values[2].get(), values[3].get()};
+    return print_line(items, 5);
+}
+
+// (end.time - start.time) * 86400.0, in the host's arithmetic, as a double.
+bool time_of_flight(PyObject *start, PyObject *end, double *tof) {
+    Ref t_end(attr(end, KV_STR("time")));
+    if (!t_end) return false;
+    Ref t_start(attr(start, KV_STR("time")));
+    if (!t_start) return false;
+    Ref days(PyNumber_Subtract(t_end.get(), t_start.get()));
+    if (!days) return false;
+    Ref factor(PyFloat_FromDouble(kSecondsPerDay));
+    if (!factor) return false;
+    Ref seconds(PyNumber_Multiply(days.get(), factor.get()));
+    return seconds && kvtk::to_c(seconds.get(), tof);
+}
+
+// SatBurn(state.time, delta_v), the time read afresh.
+PyObject *burn_at(PyObject *state, PyObject *delta_v) {
+    Ref t(attr(state, KV_STR("time")));
+    double time;
+    if (!t || !kvtk::to_c(t.get(), &time)) return nullptr;
+    return new_burn(time, delta_v);
+}
+
+// The two burns of the transfer whose velocities are v1 at the start and v2
+// at the end, printed, as a tuple.
+PyObject *two_burns(PyObject *start, PyObject *end, PyObject *v1, PyObject *v2) {
+    Ref start_vel(attr(start, KV_STR("vel")));
+    if (!start_vel || !is_vector(start_vel.get())) return nullptr;
+    Ref dv1(subtract(v1, start_vel.get()));
+    if (!dv1) return nullptr;
+    Ref end_vel(attr(end, KV_STR("vel")));
+    if (!end_vel) return nullptr;
+    Ref dv2(PyObject_CallMethodOneArg(end_vel.get(), KV_STR("subtract"), v2));
+    if (!dv2 || !is_vector(dv2.get())) return nullptr;
+    Ref first(burn_at(start, dv1.get()));
+    if (!first) return nullptr;
+    Ref second(burn_at(end, dv2.get()));
+    if (!second || !print_burn(KV_STR("Burn1:"), first.get()) || !print_burn(KV_STR("Burn2:"), second.get()))
+        return nullptr;
+    return PyTuple_Pack(2, first.get(), second.get());
+}
+
+PyObject *plan_lambert_pykep_body(PyObject *start, PyObject *end) {
+    double tof;
+    if (!time_of_flight(start, end, &tof)) return nullptr;
+    Ref r1(attr(start, KV_STR("pos")));
+    if (!r1) return nullptr;
+    Ref r2(attr(end, KV_STR("pos")));
+    if (!r2) return nullptr;
+    Ref problem(solve(r1.get(), r2.get(), tof, true, five));
+    if (!problem) return nullptr;
+    Ref v1_list(solutions(problem.get(), &LambertProblemObject::v1_list));
+    Ref v2_list(solutions(problem.get(), &LambertProblemObject::v2_list));
+    const Py_ssize_t n = PyObject_Length(v1_list.get());
+    if (n < 0) return nullptr;
+    Ref count(PyLong_FromSsize_t(n));
+    if (!count) return nullptr;
+    PyObject *line[] = {KV_STR("# OF ITERS AVAILABLE:"), count.get()};
+    if (!print_line(line, 2)) return nullptr;
+    Ref v1(vector_item(v1_list.get(), 0));
+    if (!v1) return nullptr;
+    Ref v2(vector_item(v2_list.get(), 0));
+    if (!v2) return nullptr;
+    return two_burns(start, end, v1.get(), v2.get());
+}
+
+bool unpack_error(Py_ssize_t got) {
+    if (got > 2)
+        PyErr_Format(PyExc_ValueError, "too many values to unpack (expected %zd)", (Py_ssize_t)2);
+    else
+        PyErr_Format(PyExc_ValueError, "need more than %zd value%.1s to unpack", got, got == 1 ? "" : "s");
+    return false;
+}
+
+// Exactly two items of a tuple or list, or of what iterating `o` gives.
+bool unpack_two(PyObject *o, Ref &a, Ref &b) {
+    if (PyTuple_CheckExact(o) || PyList_CheckExact(o)) {
+        const Py_ssize_t n = Py_SIZE(o);
+        if (n != 2) return unpack_error(n);
+        PyObject **items = PySequence_Fast_ITEMS(o);
+        a = Ref::borrow(items[0]);
+        b = Ref::borrow(items[1]);
+        return true;
+    }
+    Ref it(PyObject_GetIter(o));
+    if (!it) return false;
+    a.reset(PyIter_Next(it.get()));
+    if (!a) return PyErr_Occurred() ? false : unpack_error(0);
+    b.reset(PyIter_Next(it.get()));
+    if (!b) return PyErr_Occurred() ? false : unpack_error(1);
+    Ref extra(PyIter_Next(it.get()));
+    if (extra) return unpack_error(3);
+    return !PyErr_Occurred();
+}
+
+PyObject *plan_lambert_omfes_body(PyObject *start, PyObject *end) {
+    double tof;
+    if (!time_of_flight(start, end, &tof)) return nullptr;
+    Ref r1(attr(start, KV_STR("pos")));
+    if (!r1 || !is_vector(r1.get())) return nullptr;
+    Ref r2(attr(end, KV_STR("pos")));
+    if (!r2 || !is_vector(r2.get())) return nullptr;
+    Ref solution(lambert_omfes(reinterpret_cast<Vector3Object *>(r1.get()),
+                               reinterpret_cast<Vector3Object *>(r2.get()), tof, 1));
+    if (!solution) return nullptr;
+    Ref v1, v2;
+    if (!unpack_two(solution.get(), v1, v2) || !is_vector(v1.get()) || !is_vector(v2.get())) return nullptr;
+    return two_burns(start, end, v1.get(), v2.get());
+}
+
+// A frame planner's C entry and module function over its body.
+template <PyObject *(*Body)(PyObject *, PyObject *), const char *const *Qual>
+struct FramePlanner {
+    static PyObject *run(PyObject *start, PyObject *end) {
+        PyObject *r = check_frame(start, "start") && check_frame(end, "end") ? Body(start, end) : nullptr;
+        if (!r) fail(*Qual);
+        return r;
+    }
+    static PyObject *entry(FrameStateObject *start, FrameStateObject *end, int) {
+        return run(reinterpret_cast<PyObject *>(start), reinterpret_cast<PyObject *>(end));
+    }
+    static PyObject *function(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames) {
+        static PyObject *names[] = {KV_STR("start"), KV_STR("end")};
+        PyObject *a[2];
+        const char *name = std::strrchr(*Qual, '.') + 1;
+        if (!kvtk::parse_several(name, args, nargs, kwnames, names, 2, a)) return fail(*Qual);
+        return run(a[0], a[1]);
+    }
+};
+
+constexpr const char *const kOmfesQualRef = kOmfesQual;
+constexpr const char *const kPykepQualRef = kPykepQual;
+using Omfes = FramePlanner<&plan_lambert_omfes_body, &kOmfesQualRef>;
+using Pykep = FramePlanner<&plan_lambert_pykep_body, &kPykepQualRef>;
+constexpr maneuver_api::PlanFrameFn plan_lambert_omfes_fn = &Omfes::entry;
+constexpr maneuver_api::PlanFrameFn plan_lambert_pykep_fn = &Pykep::entry;
+
 PyMethodDef functions[] = {
     {"plan_lambert", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&plan_lambert)),
+     METH_FASTCALL | METH_KEYWORDS, nullptr},
+    {"plan_lambert_omfes", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&Omfes::function)),
+     METH_FASTCALL | METH_KEYWORDS, nullptr},
+    {"plan_lambert_pykep", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&Pykep::function)),
      METH_FASTCALL | METH_KEYWORDS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
@@ -413,7 +587,10 @@ bool import_classes() {
 }
 
 bool exec_module(PyObject *m) {
-    if (!publish(m, "plan_lambert", plan_lambert_fn, maneuver_api::kPlanLambertSig)) return false;
+    if (!publish(m, "plan_lambert", plan_lambert_fn, maneuver_api::kPlanLambertSig) ||
+        !publish(m, "plan_lambert_omfes", plan_lambert_omfes_fn, maneuver_api::kPlanLambertOmfesSig) ||
+        !publish(m, "plan_lambert_pykep", plan_lambert_pykep_fn, maneuver_api::kPlanLambertPykepSig))
+        return false;
     if (!ready_class(sat_burn_type, "korvane.zured.maneuver.SatBurn", sizeof(SatBurnObject), burn_new, burn_init,
                      burn_dealloc, burn_traverse, burn_clear, burn_getset) ||
         !add_class(m, sat_burn_type))

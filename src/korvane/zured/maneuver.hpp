@@ -5,6 +5,8 @@
 #pragma once
 #include "geomkit/vector3.hpp"
 
+struct FrameStateObject;  // placeholder until the frame records land
+
 // A burn: when, and by how much the velocity changes (a Vector3 or None, km/s).
 struct SatBurnObject {
     PyObject_HEAD
@@ -41,5 +43,12 @@ using PlanLambertFn = LambertMultiRevResultObject *(*)(Vector3Object *r_initial,
 constexpr const char *kPlanLambertSig =
     "LambertMultiRevResultObject *(Vector3Object *, Vector3Object *, double, Vector3Object *, Vector3Object *, "
     "double, int, PlanLambertOptionalArgs *)";
+
+// (start, end, skip_dispatch): the first solution's two burns, printed, as
+// a tuple.  `start` and `end` are ECI_Date records or None; `skip_dispatch`
+// is ignored.
+using PlanFrameFn = PyObject *(*)(FrameStateObject *start, FrameStateObject *end, int skip_dispatch);
+constexpr const char *kPlanLambertOmfesSig = "PyObject *(ECI_DateObject *, ECI_DateObject *, int)";
+constexpr const char *kPlanLambertPykepSig = kPlanLambertOmfesSig;
 
 }  // namespace maneuver_api
