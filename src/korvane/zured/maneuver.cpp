@@ -34,7 +34,7 @@ Vector3VTab *vector3_vtab = nullptr;
 PyTypeObject *eci_date = nullptr;
 PyTypeObject *lambert_problem = nullptr;
 LambertProblemVTab *lambert_problem_vtab = nullptr;
-std::vector<PyTypeObject *> imported;  // every class imported, used or not
+PyTypeObject *imported[8] = {};  // the other vector classes: imported, not used
 lambert_api::OmfesFn lambert_omfes = nullptr;
 lambert_api::UFn lambert_u = nullptr;
 lambert_api::UFn lambert_battin = nullptr;
@@ -559,31 +559,34 @@ bool add_class(PyObject *m, PyTypeObject &t) {
     return PyModule_AddObject(m, kvtk::short_name(&t), kvtk::new_ref(reinterpret_cast<PyObject *>(&t))) == 0;
 }
 
-// Imports a class with its method table, keeping it.
-template <class Object, class VTab>
-PyTypeObject *import_with_table(const char *module, const char *name) {
-    VTab *vtab = nullptr;
-    PyTypeObject *t = kvtk::import_class(module, name, sizeof(Object), &vtab);
-    if (t) imported.push_back(t);
+// Keeps an imported class for the life of the module (a failed start that
+// is run again replaces what the first attempt kept).
+PyTypeObject *keep(PyTypeObject *&slot, PyTypeObject *t) {
+    if (t) Py_XSETREF(slot, t);
     return t;
 }
 
+template <class Object, class VTab>
+bool import_with_table(size_t k, const char *module, const char *name) {
+    VTab *vtab = nullptr;
+    return keep(imported[k], kvtk::import_class(module, name, sizeof(Object), &vtab)) != nullptr;
+}
+
+// Every class the planners' declarations name, whether used or not.
 bool import_classes() {
-    imported.clear();
-    if (!import_with_table<Vector2Object, Vector2VTab>("geomkit.vector2", "Vector2") ||
-        !import_with_table<QuaternionfObject, QuaternionfVTab>("geomkit.quaternionf", "Quaternionf") ||
-        !import_with_table<Matrix4fObject, Matrix4fVTab>("geomkit.matrix4f", "Matrix4f") ||
-        !import_with_table<Vector3fObject, Vector3fVTab>("geomkit.vector3f", "Vector3f") ||
-        !import_with_table<Vector4fObject, Vector4fVTab>("geomkit.vector4f", "Vector4f") ||
-        !import_with_table<Vector4Object, Vector4VTab>("geomkit.vector4", "Vector4") ||
-        !import_with_table<QuaternionObject, QuaternionVTab>("geomkit.quaternion", "Quaternion") ||
-        !import_with_table<Matrix4Object, Matrix4VTab>("geomkit.matrix4", "Matrix4"))
+    if (!import_with_table<Vector2Object, Vector2VTab>(0, "geomkit.vector2", "Vector2") ||
+        !import_with_table<QuaternionfObject, QuaternionfVTab>(1, "geomkit.quaternionf", "Quaternionf") ||
+        !import_with_table<Matrix4fObject, Matrix4fVTab>(2, "geomkit.matrix4f", "Matrix4f") ||
+        !import_with_table<Vector3fObject, Vector3fVTab>(3, "geomkit.vector3f", "Vector3f") ||
+        !import_with_table<Vector4fObject, Vector4fVTab>(4, "geomkit.vector4f", "Vector4f") ||
+        !import_with_table<Vector4Object, Vector4VTab>(5, "geomkit.vector4", "Vector4") ||
+        !import_with_table<QuaternionObject, QuaternionVTab>(6, "geomkit.quaternion", "Quaternion") ||
+        !import_with_table<Matrix4Object, Matrix4VTab>(7, "geomkit.matrix4", "Matrix4"))
         return false;
-    vector3 = kvtk::import_class("geomkit.vector3", "Vector3", sizeof(Vector3Object), &vector3_vtab);
-    if (!vector3) return false;
-    lambert_problem = kvtk::import_class("korvane.zured.lambert_pykep", "LambertProblem",
-                                         sizeof(LambertProblemObject), &lambert_problem_vtab);
-    return lambert_problem != nullptr;
+    if (!keep(vector3, kvtk::import_class("geomkit.vector3", "Vector3", sizeof(Vector3Object), &vector3_vtab)))
+        return false;
+    return keep(lambert_problem, kvtk::import_class("korvane.zured.lambert_pykep", "LambertProblem",
+                                                    sizeof(LambertProblemObject), &lambert_problem_vtab)) != nullptr;
 }
 
 bool exec_module(PyObject *m) {
