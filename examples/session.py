@@ -7,10 +7,13 @@ which needs no library.
 """
 
 import math
+import pickle
 import sys
 
 from geomkit.vector3 import Vector3
 from korvane import standin
+from korvane.data.keys.observation_key_pair import ThreeObsKeyArray
+from korvane.data.keys.satellite_key import SatKey
 from korvane.services.earth_model_front import EnvConstService
 from korvane.services.library_main_front import DllMainService
 from korvane.services.services import Services
@@ -39,6 +42,22 @@ def main(folder):
         print("earth model:", env.EnvGetGeoStr(), "FK%d" % env.EnvGetFkIdx())
         theta = time.ThetaGrnwch(time.UTCToUT1(now), env.EnvGetFkPtr())
         print("Greenwich angle: %.9f rad" % theta)
+
+        # Keys: a positive library key loads, any other value is recorded
+        # with the library's last error message.
+        sat = SatKey()
+        sat.set_key_and_verify(42)
+        print("satellite key:", sat.key, "loaded:", sat.is_loaded)
+        sat.set_key_and_verify(-1)
+        (error,) = sat.errors
+        print("after -1: key %d, loaded %s, errors %d: value %r, library message %r"
+              % (sat.key, sat.is_loaded, len(sat.errors), error.error_value, error.message.rstrip("\0")))
+
+        # Key arrays pickle with their values.
+        trio = ThreeObsKeyArray()
+        trio.observation1, trio.observation2, trio.observation3 = 1001, 1002, 1003
+        back = pickle.loads(pickle.dumps(trio))
+        print("observation keys through pickle:", back.observation1, back.observation2, back.observation3)
     finally:
         registry.deinitialize()
     print("torn down; registry initialised:", registry.is_initialized)

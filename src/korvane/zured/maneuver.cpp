@@ -93,7 +93,7 @@ bool parse_optional(const char *fname, PyObject *const *args, Py_ssize_t nargs, 
 // -- SatBurn -------------------------------------------------------------------
 
 PyObject *burn_new(PyTypeObject *t, PyObject *, PyObject *) {
-    PyObject *o = t->tp_alloc(t, 0);
+    PyObject *o = kvtk::new_instance(t);
     if (o) reinterpret_cast<SatBurnObject *>(o)->delta_v = kvtk::new_ref(Py_None);
     return o;
 }
@@ -176,7 +176,7 @@ PyObject *new_burn(double time, PyObject *delta_v) {
 PyObject *result_new(PyTypeObject *t, PyObject *, PyObject *) {
     Ref burns(PyList_New(0));
     if (!burns) return nullptr;
-    PyObject *o = t->tp_alloc(t, 0);
+    PyObject *o = kvtk::new_instance(t);
     if (o) reinterpret_cast<LambertMultiRevResultObject *>(o)->burns = burns.release();
     return o;
 }

@@ -1,0 +1,1 @@
+"""Library keys, key lists and key arrays."""

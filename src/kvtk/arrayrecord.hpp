@@ -1,0 +1,314 @@
+// Array records: one fixed C array of doubles, int32 or int64 inside the
+// object (never moved or resized, zero at creation), a method table whose
+// slot 0 `to_ptr` gives the array's address, one read-write property per
+// element, and pickling by reduce with a checksum of the field names and a
+// restore that changes nothing unless every value converts.
+//
+// The C interface, in the record's header:
+//
+//   struct TwoObsKeyArrayObject;
+//   struct TwoObsKeyArrayVTab {
+//       int64_t *(*to_ptr)(TwoObsKeyArrayObject *self);   // slot 0
+//   };
+//   struct TwoObsKeyArrayObject {
+//       PyObject_HEAD
+//       TwoObsKeyArrayVTab *vtab;
+//       int64_t _observation_key_pair[2];
+//   };
+//
+// The declaration, in its module (ArrayDefaults gives what may stay as it is):
+//
+//   struct Decl : kvtk::ArrayDefaults {
+//       using Object = TwoObsKeyArrayObject;
+//       using VTab = TwoObsKeyArrayVTab;
+//       static constexpr auto array = &Object::_observation_key_pair;
+//       static constexpr const char *array_name = "_observation_key_pair";
+//       static constexpr const char *cls = "korvane.data.keys.observation_key_pair.TwoObsKeyArray";
+//       static constexpr const char *title = "Array of two observation keys";
+//       static constexpr kvtk::ArrayElement elements[] = {   // index order
+//           {"observation1", "Observation 1", "identifier", "The first observation ObsKey Identifier as an int64"},
+//           ...};
+//       static constexpr const char *used_in[] = {"ObsOpsService"};
+//   };
+//   kvtk::ArrayRecord<Decl>::ready(module)
+//
+// Optional members: `elements` (none: no property per element and no table in
+// the documentation), `used_in`, and a view over the whole array:
+//
+//       static constexpr auto view = &Object::_data_view;     // a kvtk::View field
+//       static constexpr const char *view_property = "data", *view_doc = "...";
+//
+// which construction sets over the record's own array (holding no reference
+// to the record) and whose property hands out a new view object on each read;
+// and object fields, which make the record take part in cyclic collection:
+//
+//       static constexpr PyObject *Object::*objects[] = {&Object::sen_elts, &Object::sat_elts};
+//
+// visited in that order, set to None when the collector clears the record,
+// released in that order with it (`construct` gives them their values; they
+// are null until then).
+// ArrayDefaults: no description line under the title; pickles (false: the
+// refusal of a class whose construction does work); `construct` sets further
+// fields after allocation; `extra_getset` adds properties (null-terminated).
+#pragma once
+#include "callargs.hpp"
+#include "methodtype.hpp"
+#include "pickle.hpp"
+#include "typeimport.hpp"
+#include "view.hpp"
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace kvtk {
+
+struct ArrayElement {
+    const char *property;  // the property over this element
+    const char *name;      // element name in the class documentation's table
+    const char *unit;
+    const char *doc;       // the property's documentation string
+};
+
+// The class documentation of an array record: title, description, the table
+// of elements (Array Index, Element Name, Units), then "Used in:".
+inline std::string array_doc(const char *title, const char *description, const ArrayElement *elements, size_t n,
+                             const char *const *used_in, size_t n_used) {
+    const std::string heads[3] = {"Array Index", "Element Name", "Units"};
+    size_t w[3] = {heads[0].size(), heads[1].size(), heads[2].size()};
+    for (size_t i = 0; i < n; ++i) {
+        w[0] = std::max(w[0], std::to_string(i).size());
+        w[1] = std::max(w[1], std::strlen(elements[i].name));
+        w[2] = std::max(w[2], std::strlen(elements[i].unit));
+    }
+    auto row = [&](const std::string &a, const std::string &b, const std::string &c) {
+        return a + std::string(w[0] - a.size(), ' ') + " | " + b + std::string(w[1] - b.size(), ' ') + " | " + c +
+               "\n";
+    };
+    std::string doc = std::string(title) + "\n";
+    if (description) doc += "\n" + std::string(description) + "\n";
+    if (n) {
+        doc += "\n" + row(heads[0], heads[1], heads[2]);
+        doc += row(std::string(w[0], '-'), std::string(w[1], '-'), std::string(w[2], '-'));
+        for (size_t i = 0; i < n; ++i) doc += row(std::to_string(i), elements[i].name, elements[i].unit);
+    }
+    if (n_used) {
+        doc += "\nUsed in:\n";
+        for (size_t i = 0; i < n_used; ++i) doc += std::string("    ") + used_in[i] + "\n";
+    }
+    return doc;
+}
+
+// Converts the values of `o` into `out[0..n)`, each as the element's property
+// does; the length must be exactly n.  `out` is a temporary: the caller
+// copies it into the record only on success.
+template <class T>
+inline bool values_from(PyObject *o, T *out, Py_ssize_t n) {
+    Py_ssize_t len = PyObject_Length(o);
+    if (len < 0) {
+        if (!PyErr_ExceptionMatches(PyExc_TypeError)) return false;
+        PyErr_Clear();  // no length: count while iterating
+        len = n;
+    }
+    Py_ssize_t i = 0;
+    if (len == n) {
+        Ref it(PyObject_GetIter(o));
+        if (!it) return false;
+        while (PyObject *item = PyIter_Next(it.get())) {
+            Ref held(item);
+            if (i >= n) {
+                ++i;
+                break;
+            }
+            if (!to_c(item, &out[i])) return false;
+            ++i;
+        }
+        if (PyErr_Occurred()) return false;
+        if (i == n) return true;
+    } else {
+        i = len;
+    }
+    if (i > n)
+        PyErr_Format(PyExc_IndexError, "too many values found during array assignment, expected %zd", n);
+    else
+        PyErr_Format(PyExc_IndexError, "not enough values found during array assignment, expected %zd, got %zd", n,
+                     i);
+    return false;
+}
+
+template <class D, class = void> struct HasElements : std::false_type {};
+template <class D> struct HasElements<D, std::void_t<decltype(D::elements)>> : std::true_type {};
+template <class D, class = void> struct HasUsedIn : std::false_type {};
+template <class D> struct HasUsedIn<D, std::void_t<decltype(D::used_in)>> : std::true_type {};
+template <class D, class = void> struct HasObjects : std::false_type {};
+template <class D> struct HasObjects<D, std::void_t<decltype(D::objects)>> : std::true_type {};
+template <class D, class = void> struct HasView : std::false_type {};
+template <class D> struct HasView<D, std::void_t<decltype(D::view)>> : std::true_type {};
+
+template <class M> struct ArrayMember;
+template <class O, class T, size_t N> struct ArrayMember<T (O::*)[N]> {
+    using Element = T;
+    static constexpr Py_ssize_t size = N;
+};
+
+struct ArrayDefaults {
+    static constexpr const char *description = nullptr;
+    static constexpr bool pickles = true;
+    static bool construct(void *) { return true; }
+    static inline PyGetSetDef *extra_getset = nullptr;
+};
+
+template <class Decl>
+struct ArrayRecord {
+    using Object = typename Decl::Object;
+    using VTab = typename Decl::VTab;
+    using T = typename ArrayMember<std::remove_cv_t<decltype(Decl::array)>>::Element;
+    static constexpr Py_ssize_t N = ArrayMember<std::remove_cv_t<decltype(Decl::array)>>::size;
+    static constexpr size_t n_elements = [] {
+        if constexpr (HasElements<Decl>::value) return sizeof(Decl::elements) / sizeof(Decl::elements[0]);
+        else return size_t(0);
+    }();
+    static_assert(n_elements <= (size_t)N, "one property per element at most");
+
+    static const ArrayElement *elements() {
+        if constexpr (HasElements<Decl>::value) return Decl::elements;
+        else return nullptr;
+    }
+
+    static inline PyTypeObject type = blank_type();
+    static inline VTab vtab{};
+
+    static T *array_of(PyObject *o) { return reinterpret_cast<Object *>(o)->*(Decl::array); }
+
+    // Slot 0: a pointer computation, no checks.
+    static T *to_ptr(Object *self) { return self->*(Decl::array); }
+
+    static PyObject *get(PyObject *o, void *index) { return to_py(array_of(o)[(intptr_t)index]); }
+
+    static int set(PyObject *o, PyObject *value, void *index) {
+        if (!value) {
+            PyErr_SetString(PyExc_NotImplementedError, "__del__");
+            return -1;
+        }
+        T v;
+        if (!to_c(value, &v)) return -1;
+        array_of(o)[(intptr_t)index] = v;
+        return 0;
+    }
+
+    static PyObject *tp_new(PyTypeObject *t, PyObject *, PyObject *) {
+        Ref o(new_instance(t));
+        if (!o) return nullptr;
+        Object *self = reinterpret_cast<Object *>(o.get());
+        self->vtab = &vtab;
+        if constexpr (HasView<Decl>::value) set_over(self->*(Decl::view), self->*(Decl::array), N);
+        if (!Decl::construct(self)) return nullptr;
+        return o.release();
+    }
+
+    static PyObject *get_view(PyObject *o, void *) {
+        if constexpr (HasView<Decl>::value) return view_object(reinterpret_cast<Object *>(o)->*(Decl::view), o);
+        else return nullptr;
+    }
+
+    static void dealloc(PyObject *o) {
+        if constexpr (HasObjects<Decl>::value) {
+            PyObject_GC_UnTrack(o);
+            for (auto field : Decl::objects) Py_CLEAR(reinterpret_cast<Object *>(o)->*field);
+        }
+        Py_TYPE(o)->tp_free(o);
+    }
+
+    static int traverse(PyObject *o, visitproc visit, void *arg) {
+        if constexpr (HasObjects<Decl>::value)
+            for (auto field : Decl::objects) Py_VISIT(reinterpret_cast<Object *>(o)->*field);
+        return 0;
+    }
+
+    static int clear(PyObject *o) {
+        if constexpr (HasObjects<Decl>::value)
+            for (auto field : Decl::objects) Py_XSETREF(reinterpret_cast<Object *>(o)->*field, new_ref(Py_None));
+        return 0;
+    }
+
+    // -- pickling: the state is the array as a list ---------------------------------
+
+    struct PickleSpec {
+        static PyTypeObject *type() { return &ArrayRecord::type; }
+        static inline const char *cls = nullptr;  // the class's short name, set when readied
+        static std::vector<std::string> fields() { return {Decl::array_name}; }
+        static PyObject *get_fields(PyObject *o) {
+            Ref list(PyList_New(N));
+            if (!list) return nullptr;
+            for (Py_ssize_t i = 0; i < N; ++i) {
+                PyObject *x = to_py(array_of(o)[i]);
+                if (!x) return nullptr;
+                PyList_SET_ITEM(list.get(), i, x);
+            }
+            return PyTuple_Pack(1, list.get());
+        }
+        static bool set_fields(PyObject *o, PyObject *state) {
+            if (PyTuple_GET_SIZE(state) < 1) {
+                PyErr_SetString(PyExc_IndexError, "tuple index out of range");
+                return false;
+            }
+            T values[N];
+            if (!values_from(PyTuple_GET_ITEM(state, 0), values, N)) return false;
+            std::memcpy(array_of(o), values, sizeof values);
+            return true;
+        }
+    };
+    using Pickle = Pickling<PickleSpec>;
+
+    // -- the class ------------------------------------------------------------------
+
+    static inline std::vector<PyGetSetDef> getset;
+    static inline PyMethodDef methods[3] = {};
+    static inline std::string name, doc;
+
+    static bool ready(PyObject *m) {
+        if (!ready_views()) return false;
+        vtab.to_ptr = &to_ptr;
+        getset.clear();
+        for (size_t i = 0; i < n_elements; ++i)
+            getset.push_back({elements()[i].property, get, set, elements()[i].doc, (void *)(intptr_t)i});
+        if constexpr (HasView<Decl>::value)
+            getset.push_back({Decl::view_property, get_view, nullptr, Decl::view_doc, nullptr});
+        for (PyGetSetDef *g = Decl::extra_getset; g && g->name; ++g) getset.push_back(*g);
+        getset.push_back({nullptr, nullptr, nullptr, nullptr, nullptr});
+        const char *short_name = std::strrchr(Decl::cls, '.') + 1;
+        PickleSpec::cls = short_name;
+        if constexpr (Decl::pickles) {
+            methods[0] = Pickle::reduce_def();
+            methods[1] = Pickle::setstate_def();
+        } else {
+            methods[0] = refusing_reduce_def();
+            methods[1] = refusing_setstate_def();
+        }
+        name = Decl::cls;
+        if constexpr (HasUsedIn<Decl>::value)
+            doc = array_doc(Decl::title, Decl::description, elements(), n_elements, Decl::used_in,
+                            sizeof(Decl::used_in) / sizeof(Decl::used_in[0]));
+        else
+            doc = array_doc(Decl::title, Decl::description, elements(), n_elements, nullptr, 0);
+        type.tp_name = name.c_str();
+        type.tp_doc = doc.c_str();
+        type.tp_basicsize = sizeof(Object);
+        type.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE;
+        if constexpr (HasObjects<Decl>::value) {
+            type.tp_flags |= Py_TPFLAGS_HAVE_GC;
+            type.tp_traverse = traverse;
+            type.tp_clear = clear;
+        }
+        type.tp_new = tp_new;
+        type.tp_init = init_ignoring_arguments;
+        type.tp_dealloc = dealloc;
+        type.tp_getset = getset.data();
+        type.tp_methods = methods;
+        if (!ready_type(&type) || !publish_vtable(&type, &vtab)) return false;
+        if (PyModule_AddObject(m, short_name, new_ref((PyObject *)&type)) < 0) return false;
+        if constexpr (Decl::pickles) return Pickle::init(m);
+        return true;
+    }
+};
+
+} // namespace kvtk

@@ -1,0 +1,182 @@
+// List records: an object that owns a separately allocated, zero-filled block
+// of values (or of rows of values), a typed view over it and a Python list of
+// the objects built from it.  Its method table holds `to_ptr` (the address the
+// library fills or reads) and a build method that appends one object per
+// value or row, in order, without clearing the list first.
+//
+// The C interface, in the record's header:
+//
+//   struct SatKeyListObject;
+//   struct SatKeyListVTab {                                  // slots in order
+//       int64_t *(*to_ptr)(SatKeyListObject *self);
+//       PyObject *(*_build_satellite_keys)(SatKeyListObject *self);
+//   };
+//   struct SatKeyListObject : kvtk::ListFields<SatKeyListVTab> {};
+//
+// The declaration, in its module (ListDefaults gives what may stay as it is):
+//
+//   struct Decl : kvtk::ListDefaults {
+//       using Object = SatKeyListObject;
+//       using VTab = SatKeyListVTab;
+//       using Element = int64_t;                      // int32_t, int64_t or double
+//       static constexpr const char *cls = "korvane.data.keys.satellite_key_table.SatKeyList";
+//       static constexpr const char *doc = "...";
+//       static constexpr const char *list_name = "satellite_keys", *list_doc = "...";
+//       static constexpr auto to_ptr = &VTab::to_ptr;
+//       static constexpr auto build = &VTab::_build_satellite_keys;
+//       static PyObject *make(const kvtk::View &v, Py_ssize_t i);   // the object for value or row i
+//   };
+//   kvtk::ListRecord<Decl>::ready(module)
+//
+// ListDefaults: `width` 0 gives one dimension of single values, otherwise rows
+// of `width` values; `fixed_rows` 0 takes the row count from a required `size`
+// argument (0 rows: no storage), otherwise every record has that many rows and
+// construction ignores its arguments.
+#pragma once
+#include "callargs.hpp"
+#include "pickle.hpp"
+#include "typeimport.hpp"
+#include "view.hpp"
+#include <string>
+
+namespace kvtk {
+
+template <class VTab>
+struct ListFields {
+    PyObject_HEAD
+    VTab *vtab;
+    PyObject *storage;  // the storage object, None without storage
+    View view;          // over the storage; unset without storage
+    PyObject *items;    // the list of built objects
+};
+
+// The number of values (rows) a list record holds: 0 without storage.
+template <class VTab>
+inline Py_ssize_t list_count(const ListFields<VTab> *list) {
+    return extent(list->view, 0);
+}
+
+struct ListDefaults {
+    static constexpr Py_ssize_t width = 0;
+    static constexpr Py_ssize_t fixed_rows = 0;
+    static constexpr const char *size_name = "size";
+};
+
+template <class Decl>
+struct ListRecord {
+    using Object = typename Decl::Object;
+    using VTab = typename Decl::VTab;
+    using T = typename Decl::Element;
+
+    static inline PyTypeObject type = blank_type();
+    static inline VTab vtab{};
+
+    static Object *self_of(PyObject *o) { return reinterpret_cast<Object *>(o); }
+
+    // Slot: address of value 0, or AttributeError without storage.
+    static T *to_ptr(Object *self) { return first<T>(self->view); }
+
+    // Slot: appends one object per value or row, in order.  The row count is
+    // read once; the storage and the list are held across the loop, since
+    // building an object may run Python code.  Objects appended before a
+    // failure stay in the list.
+    static PyObject *build(Object *self) {
+        if (!is_set(self->view)) return unset_error();
+        View rows = self->view;
+        Ref keep(new_ref(rows.owner));
+        Ref list(new_ref(self->items));
+        if (!PyList_Check(list.get())) {
+            PyErr_Format(PyExc_TypeError, "Expected %.16s, got %.200s", "list", Py_TYPE(list.get())->tp_name);
+            return nullptr;
+        }
+        const Py_ssize_t n = rows.shape[0];
+        for (Py_ssize_t i = 0; i < n; ++i) {
+            Ref obj(Decl::make(rows, i));
+            if (!obj || PyList_Append(list.get(), obj.get()) < 0) return nullptr;
+        }
+        Py_RETURN_NONE;
+    }
+
+    static PyObject *tp_new(PyTypeObject *t, PyObject *args, PyObject *kwds) {
+        Py_ssize_t rows = Decl::fixed_rows;
+        if constexpr (Decl::fixed_rows == 0) {
+            static PyObject *names[] = {PyUnicode_InternFromString(Decl::size_name)};
+            PyObject *size_arg;
+            int32_t size;
+            if (!parse_tuple_dict("__init__", args, kwds, names, 1, &size_arg) || !to_c(size_arg, &size))
+                return nullptr;
+            rows = size;
+        }
+        Ref o(new_instance(t));
+        if (!o) return nullptr;
+        Object *self = self_of(o.get());
+        self->vtab = &vtab;
+        self->storage = new_ref(Py_None);
+        self->items = new_ref(Py_None);
+        if (rows != 0) {
+            PyObject *s = Decl::width ? allocate(self->view, {rows, Decl::width}, format_of<T>())
+                                      : allocate(self->view, {rows}, format_of<T>());
+            if (!s) return nullptr;
+            Py_SETREF(self->storage, s);
+        }
+        PyObject *list = PyList_New(0);
+        if (!list) return nullptr;
+        Py_SETREF(self->items, list);
+        return o.release();
+    }
+
+    static int traverse(PyObject *o, visitproc visit, void *arg) {
+        Py_VISIT(self_of(o)->storage);
+        Py_VISIT(self_of(o)->items);
+        return 0;
+    }
+
+    // The view keeps its storage: what to_ptr handed out stays valid.
+    static int clear(PyObject *o) {
+        Py_XSETREF(self_of(o)->storage, new_ref(Py_None));
+        Py_XSETREF(self_of(o)->items, new_ref(Py_None));
+        return 0;
+    }
+
+    static void dealloc(PyObject *o) {
+        PyObject_GC_UnTrack(o);
+        Object *self = self_of(o);
+        Py_CLEAR(self->storage);
+        release(self->view);
+        Py_CLEAR(self->items);
+        Py_TYPE(o)->tp_free(o);
+    }
+
+    static PyObject *get_items(PyObject *o, void *) { return new_ref(self_of(o)->items); }
+
+    static inline PyGetSetDef getset[2] = {};
+    static inline PyMethodDef methods[3] = {};
+    static inline std::string name;
+
+    // Readies the class, publishes its method table and adds it to module `m`.
+    static bool ready(PyObject *m) {
+        if (!ready_views()) return false;
+        vtab.*(Decl::to_ptr) = &to_ptr;
+        vtab.*(Decl::build) = &build;
+        getset[0] = {Decl::list_name, get_items, nullptr, Decl::list_doc, nullptr};
+        methods[0] = refusing_reduce_def();
+        methods[1] = refusing_setstate_def();
+        name = Decl::cls;
+        type.tp_name = name.c_str();
+        type.tp_doc = Decl::doc;
+        type.tp_basicsize = sizeof(Object);
+        type.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE | Py_TPFLAGS_HAVE_GC;
+        type.tp_new = tp_new;
+        type.tp_init = init_ignoring_arguments;
+        type.tp_dealloc = dealloc;
+        type.tp_traverse = traverse;
+        type.tp_clear = clear;
+        type.tp_getset = getset;
+        type.tp_methods = methods;
+        if (!ready_type(&type) || !publish_vtable(&type, &vtab)) return false;
+        const char *short_name = std::strrchr(Decl::cls, '.') + 1;
+        return PyModule_AddObject(m, short_name, new_ref((PyObject *)&type)) == 0;
+    }
+};
+
+} // namespace kvtk

@@ -1,0 +1,68 @@
+"""What the key and record tests share: the C side of an object (its fields
+at their offsets, its published method table) reached through ctypes, as the
+services of other modules reach it, and a fresh interpreter for sequences
+that must not crash this one."""
+
+import ctypes
+import os
+import subprocess
+import sys
+import textwrap
+
+import korvane
+
+HEADER = object.__basicsize__          # refcount and type
+WORD = ctypes.sizeof(ctypes.c_void_p)
+# The fresh interpreter imports the same package as this one (source tree or install).
+SRC = os.path.dirname(os.path.dirname(os.path.abspath(korvane.__file__)))
+
+_capsule_pointer = ctypes.PYFUNCTYPE(ctypes.c_void_p, ctypes.py_object, ctypes.c_char_p)(
+    ("PyCapsule_GetPointer", ctypes.pythonapi)
+)
+_decref = ctypes.pythonapi.Py_DecRef
+_decref.argtypes = [ctypes.c_void_p]
+_decref.restype = None
+
+
+def table(cls):
+    """Address of the method table that `cls` itself publishes."""
+    return _capsule_pointer(cls.__dict__["__kv_vtable__"], b"korvane.vtable")
+
+
+def slot_address(cls, k):
+    return ctypes.c_void_p.from_address(table(cls) + WORD * k).value
+
+
+def slot(cls, k, restype, *argtypes):
+    """Slot k of the table `cls` publishes, taking the object first.  With
+    PYFUNCTYPE the interpreter lock stays held and an error the slot leaves
+    set is raised here."""
+    fn = ctypes.PYFUNCTYPE(restype, ctypes.py_object, *argtypes)(slot_address(cls, k))
+    return fn
+
+
+def object_slot(cls, k, *argtypes):
+    """Slot k returning an object (a new reference), as the object."""
+    fn = slot(cls, k, ctypes.c_void_p, *argtypes)
+
+    def call(obj, *args):
+        address = fn(obj, *args)  # null: the slot's error is raised by ctypes
+        result = ctypes.cast(address, ctypes.py_object).value
+        _decref(address)
+        return result
+
+    return call
+
+
+def field(obj, offset, ctype):
+    """The C field at `offset` bytes after the object header."""
+    return ctype.from_address(id(obj) + HEADER + offset)
+
+
+def run_fresh(code):
+    """Runs `code` in a new interpreter with the package on its path; returns
+    (exit code, stdout, stderr)."""
+    env = dict(os.environ, PYTHONPATH=SRC + os.pathsep + os.environ.get("PYTHONPATH", ""))
+    p = subprocess.run([sys.executable, "-c", textwrap.dedent(code)], capture_output=True, text=True, env=env,
+                       timeout=120)
+    return p.returncode, p.stdout, p.stderr
