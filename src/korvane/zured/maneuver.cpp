@@ -1,24 +1,19 @@
 // korvane.zured.maneuver: two-burn transfers from the solutions of Lambert's
 // problem.  Each planner is one body shared by its module function (which
-// parses and converts its arguments) and its published C entry.
+// parses and converts its arguments) and its published C entry (which checks
+// its objects as the function does).
 #include "korvane/zured/maneuver.hpp"
-#include "geomkit/matrix4.hpp"
-#include "geomkit/matrix4f.hpp"
-#include "geomkit/quaternion.hpp"
-#include "geomkit/quaternionf.hpp"
-#include "geomkit/vector2.hpp"
-#include "geomkit/vector3f.hpp"
-#include "geomkit/vector4.hpp"
-#include "geomkit/vector4f.hpp"
+#include "korvane/data/_geomkit.hpp"
 #include "korvane/zured/lambert.hpp"
 #include "korvane/zured/lambert_pykep.hpp"
 #include "kvtk/args.hpp"
+#include "kvtk/callargs.hpp"
 #include "kvtk/convert.hpp"
 #include "kvtk/methodtype.hpp"
 #include "kvtk/module.hpp"
 #include "kvtk/pickle.hpp"
 #include "kvtk/typeimport.hpp"
-#include <vector>
+#include "kvtk/valuerecord.hpp"
 
 using kvtk::Ref;
 using maneuver_api::PlanLambertOptionalArgs;
@@ -29,12 +24,12 @@ constexpr double kEarthMu = 398600.4418;  // km^3/s^2: the vectors are in km and
 constexpr double kSecondsPerDay = 86400.0;
 
 // What the module imported and keeps (owned).
-PyTypeObject *vector3 = nullptr;
+PyTypeObject *vector3_class = nullptr;
 Vector3VTab *vector3_vtab = nullptr;
-PyTypeObject *eci_date = nullptr;
+PyTypeObject *frame_classes[5] = {};  // _ZuredState, ECI_J2K, ECI_Date, EFG, ECR
+PyTypeObject *&eci_date_class = frame_classes[2];
 PyTypeObject *lambert_problem = nullptr;
 LambertProblemVTab *lambert_problem_vtab = nullptr;
-PyTypeObject *imported[8] = {};  // the other vector classes: imported, not used
 lambert_api::OmfesFn lambert_omfes = nullptr;
 lambert_api::UFn lambert_u = nullptr;
 lambert_api::UFn lambert_battin = nullptr;
@@ -42,128 +37,14 @@ lambert_api::UFn lambert_battin = nullptr;
 PyObject *five = nullptr;   // owned: the revolution limit of plan_lambert_pykep
 PyObject *print = nullptr;  // owned: the built-in print, once looked up
 
-PyTypeObject sat_burn_type = kvtk::blank_type();
-PyTypeObject result_type = kvtk::blank_type();
+// -- SatBurn: a value record whose delta_v, when not given, is a new Vector3() --
 
-// Parameters by position or keyword, the first `required` of them required;
-// `out[i]` is null for an optional one not given.
-bool parse_optional(const char *fname, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames,
-                    PyObject *const *names, Py_ssize_t n, Py_ssize_t required, PyObject **out) {
-    auto count_error = [&](Py_ssize_t given) {
-        const Py_ssize_t expected = given < required ? required : n;
-        const char *bound = required == n ? "exactly" : given < required ? "at least" : "at most";
-        PyErr_Format(PyExc_TypeError, "%.200s() takes %.8s %zd positional argument%.1s (%zd given)", fname, bound,
-                     expected, expected == 1 ? "" : "s", given);
-        return false;
-    };
-    if (nargs > n) return count_error(nargs);
-    for (Py_ssize_t i = 0; i < nargs; ++i) out[i] = args[i];
-    const Py_ssize_t nkw = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
-    Py_ssize_t used = 0;
-    for (Py_ssize_t i = nargs; i < n; ++i) {
-        out[i] = nullptr;
-        for (Py_ssize_t k = 0; k < nkw; ++k) {
-            PyObject *key = PyTuple_GET_ITEM(kwnames, k);
-            if (key == names[i] || (PyUnicode_Check(key) && PyUnicode_Compare(key, names[i]) == 0)) {
-                out[i] = args[nargs + k];
-                ++used;
-                break;
-            }
-        }
-        if (PyErr_Occurred()) return false;
-        if (!out[i] && i < required) return count_error(i);
-    }
-    if (used == nkw) return true;
-    for (Py_ssize_t k = 0; k < nkw; ++k) {
-        PyObject *key = PyTuple_GET_ITEM(kwnames, k);
-        Py_ssize_t j = 0;
-        while (j < n && PyUnicode_Compare(key, names[j]) != 0) ++j;
-        if (j == n) {
-            PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'", fname, key);
-            return false;
-        }
-        if (j < nargs) {
-            PyErr_Format(PyExc_TypeError, "%s() got multiple values for keyword argument '%U'", fname, key);
-            return false;
-        }
-    }
-    return true;
-}
-
-// -- SatBurn -------------------------------------------------------------------
-
-PyObject *burn_new(PyTypeObject *t, PyObject *, PyObject *) {
-    PyObject *o = kvtk::new_instance(t);
-    if (o) reinterpret_cast<SatBurnObject *>(o)->delta_v = kvtk::new_ref(Py_None);
-    return o;
-}
-
-// SatBurn(time=0.0, delta_v=Vector3()): a burn made without a velocity change
-// gets a vector of its own, since vectors can be changed in place.
-int burn_init(PyObject *o, PyObject *args, PyObject *kw) {
-    static PyObject *names[] = {KV_STR("time"), KV_STR("delta_v")};
-    const Py_ssize_t nargs = PyTuple_GET_SIZE(args), nkw = kw ? PyDict_GET_SIZE(kw) : 0;
-    std::vector<PyObject *> flat((size_t)(nargs + nkw));
-    for (Py_ssize_t i = 0; i < nargs; ++i) flat[(size_t)i] = PyTuple_GET_ITEM(args, i);
-    Ref kwnames;
-    if (nkw) {
-        kwnames.reset(PyTuple_New(nkw));
-        if (!kwnames) return -1;
-        PyObject *key, *value;
-        Py_ssize_t pos = 0, k = 0;
-        while (PyDict_Next(kw, &pos, &key, &value)) {
-            PyTuple_SET_ITEM(kwnames.get(), k, kvtk::new_ref(key));
-            flat[(size_t)(nargs + k++)] = value;
-        }
-    }
-    PyObject *a[2];
-    if (!parse_optional("__init__", flat.data(), nargs, kwnames.get(), names, 2, 0, a)) return -1;
-    double time = 0.0;
-    if (a[0] && !kvtk::to_c(a[0], &time)) return -1;
-    if (a[1] && !kvtk::check_instance(a[1], vector3, "delta_v", true)) return -1;
-    PyObject *dv = a[1] ? kvtk::new_ref(a[1]) : PyObject_CallNoArgs(reinterpret_cast<PyObject *>(vector3));
-    if (!dv) return -1;
-    auto *b = reinterpret_cast<SatBurnObject *>(o);
-    b->time = time;
-    Py_XSETREF(b->delta_v, dv);
-    return 0;
-}
-
-int burn_traverse(PyObject *o, visitproc visit, void *arg) {
-    Py_VISIT(reinterpret_cast<SatBurnObject *>(o)->delta_v);
-    return 0;
-}
-
-int burn_clear(PyObject *o) {
-    Py_XSETREF(reinterpret_cast<SatBurnObject *>(o)->delta_v, kvtk::new_ref(Py_None));
-    return 0;
-}
-
-void burn_dealloc(PyObject *o) {
-    PyObject_GC_UnTrack(o);
-    Py_CLEAR(reinterpret_cast<SatBurnObject *>(o)->delta_v);
-    Py_TYPE(o)->tp_free(o);
-}
-
-PyObject *burn_time(PyObject *o, void *) { return PyFloat_FromDouble(reinterpret_cast<SatBurnObject *>(o)->time); }
-
-PyObject *burn_delta_v(PyObject *o, void *) {
-    PyObject *v = reinterpret_cast<SatBurnObject *>(o)->delta_v;
-    return kvtk::new_ref(v ? v : Py_None);
-}
-
-PyGetSetDef burn_getset[] = {
-    {"time", burn_time, nullptr, nullptr, nullptr},
-    {"delta_v", burn_delta_v, nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr},
-};
-
-PyMethodDef refusing_pickle[] = {kvtk::refusing_reduce_def(), kvtk::refusing_setstate_def(),
-                                 {nullptr, nullptr, 0, nullptr}};
+using Burn = kvtk::ValueRecord<SatBurnObject>;
+const auto burn_fields = KVTK_FIELD_SPECS(SatBurnObject, SAT_BURN_FIELDS);
 
 // A new SatBurn, as SatBurn(time, delta_v) makes it; `delta_v` is a Vector3 or None.
 PyObject *new_burn(double time, PyObject *delta_v) {
-    PyObject *o = burn_new(&sat_burn_type, nullptr, nullptr);
+    PyObject *o = Burn::tp_new(&Burn::type, nullptr, nullptr);
     if (!o) return nullptr;
     auto *b = reinterpret_cast<SatBurnObject *>(o);
     b->time = time;
@@ -173,6 +54,8 @@ PyObject *new_burn(double time, PyObject *delta_v) {
 
 // -- LambertMultiRevResult -----------------------------------------------------
 
+PyTypeObject result_type = kvtk::blank_type();
+
 PyObject *result_new(PyTypeObject *t, PyObject *, PyObject *) {
     Ref burns(PyList_New(0));
     if (!burns) return nullptr;
@@ -180,9 +63,6 @@ PyObject *result_new(PyTypeObject *t, PyObject *, PyObject *) {
     if (o) reinterpret_cast<LambertMultiRevResultObject *>(o)->burns = burns.release();
     return o;
 }
-
-// Whatever arguments come are ignored.
-int result_init(PyObject *, PyObject *, PyObject *) { return 0; }
 
 int result_traverse(PyObject *o, visitproc visit, void *arg) {
     Py_VISIT(reinterpret_cast<LambertMultiRevResultObject *>(o)->burns);
@@ -210,27 +90,30 @@ PyGetSetDef result_getset[] = {
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
-bool ready_class(PyTypeObject &t, const char *name, Py_ssize_t size, newfunc tp_new, initproc tp_init,
-                 destructor dealloc, traverseproc traverse, inquiry clear, PyGetSetDef *getset) {
-    t.tp_name = name;
-    t.tp_basicsize = size;
-    t.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE | Py_TPFLAGS_HAVE_GC;
-    t.tp_new = tp_new;
-    t.tp_init = tp_init;
-    t.tp_dealloc = dealloc;
-    t.tp_traverse = traverse;
-    t.tp_clear = clear;
-    t.tp_getset = getset;
-    t.tp_methods = refusing_pickle;
-    return kvtk::ready_type(&t);
+PyMethodDef result_methods[] = {kvtk::refusing_reduce_def(), kvtk::refusing_setstate_def(),
+                                {nullptr, nullptr, 0, nullptr}};
+
+bool ready_result(PyObject *m) {
+    result_type.tp_name = "korvane.zured.maneuver.LambertMultiRevResult";
+    result_type.tp_basicsize = sizeof(LambertMultiRevResultObject);
+    result_type.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE | Py_TPFLAGS_HAVE_GC;
+    result_type.tp_new = result_new;
+    result_type.tp_init = kvtk::init_ignoring_arguments;
+    result_type.tp_dealloc = result_dealloc;
+    result_type.tp_traverse = result_traverse;
+    result_type.tp_clear = result_clear;
+    result_type.tp_getset = result_getset;
+    result_type.tp_methods = result_methods;
+    return kvtk::ready_type(&result_type) &&
+           PyModule_AddObject(m, "LambertMultiRevResult", kvtk::new_ref(reinterpret_cast<PyObject *>(&result_type))) == 0;
 }
 
 // -- what the planners share ---------------------------------------------------
 
 // `o` as a Vector3, refused with the host's conversion message otherwise (None included).
 bool is_vector(PyObject *o) {
-    if (KV_LIKELY(Py_TYPE(o) == vector3 || PyObject_TypeCheck(o, vector3))) return true;
-    PyErr_Format(PyExc_TypeError, "Cannot convert %.200s to %.200s", Py_TYPE(o)->tp_name, vector3->tp_name);
+    if (KV_LIKELY(Py_TYPE(o) == vector3_class || PyObject_TypeCheck(o, vector3_class))) return true;
+    PyErr_Format(PyExc_TypeError, "Cannot convert %.200s to %.200s", Py_TYPE(o)->tp_name, vector3_class->tp_name);
     return false;
 }
 
@@ -288,10 +171,10 @@ PyObject *fail(const char *qualname) {
 constexpr const char *kPlanLambertQual = "korvane.zured.maneuver.plan_lambert";
 
 bool check_vectors(PyObject *r_initial, PyObject *v_initial, PyObject *r_final, PyObject *v_final) {
-    return kvtk::check_instance(r_initial, vector3, "r_initial", false) &&
-           kvtk::check_instance(v_initial, vector3, "v_initial", false) &&
-           kvtk::check_instance(r_final, vector3, "r_final", false) &&
-           kvtk::check_instance(v_final, vector3, "v_final", false);
+    return kvtk::check_instance(r_initial, vector3_class, "r_initial", false) &&
+           kvtk::check_instance(v_initial, vector3_class, "v_initial", false) &&
+           kvtk::check_instance(r_final, vector3_class, "r_final", false) &&
+           kvtk::check_instance(v_final, vector3_class, "v_final", false);
 }
 
 // Every solution as (first burn, second burn); the vectors are checked.
@@ -355,7 +238,7 @@ PyObject *plan_lambert(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyOb
                                 KV_STR("r_final"),   KV_STR("v_final"),    KV_STR("deltat_sec"),
                                 KV_STR("is_prograde"), KV_STR("max_revs")};
     PyObject *a[8];
-    if (!parse_optional("plan_lambert", args, nargs, kwnames, names, 8, 6, a)) return fail(kPlanLambertQual);
+    if (!kvtk::parse_optional("plan_lambert", args, nargs, kwnames, names, 8, 6, a)) return fail(kPlanLambertQual);
     double time_sec, deltat_sec;
     int is_prograde = 1;
     int32_t max_revs = 10;
@@ -376,7 +259,7 @@ constexpr const char *kPykepQual = "korvane.zured.maneuver.plan_lambert_pykep";
 
 // An ECI_Date or None: None fails later, at the first property read.
 bool check_frame(PyObject *o, const char *argname) {
-    return kvtk::check_instance(o, eci_date, argname, true);
+    return kvtk::check_instance(o, eci_date_class, argname, true);
 }
 
 // One line through the built-in print, looked up once.
@@ -519,7 +402,7 @@ struct FramePlanner {
         if (!r) fail(*Qual);
         return r;
     }
-    static PyObject *entry(FrameStateObject *start, FrameStateObject *end, int) {
+    static PyObject *entry(ECI_DateObject *start, ECI_DateObject *end, int) {
         return run(reinterpret_cast<PyObject *>(start), reinterpret_cast<PyObject *>(end));
     }
     static PyObject *function(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames) {
@@ -555,38 +438,24 @@ bool publish(PyObject *m, const char *name, F fn, const char *sig) {
     return kvtk::export_function(m, name, reinterpret_cast<void (*)()>(fn), sig);
 }
 
-bool add_class(PyObject *m, PyTypeObject &t) {
-    return PyModule_AddObject(m, kvtk::short_name(&t), kvtk::new_ref(reinterpret_cast<PyObject *>(&t))) == 0;
-}
-
 // Keeps an imported class for the life of the module (a failed start that
 // is run again replaces what the first attempt kept).
-PyTypeObject *keep(PyTypeObject *&slot, PyTypeObject *t) {
+bool keep(PyTypeObject *&slot, PyTypeObject *t) {
     if (t) Py_XSETREF(slot, t);
-    return t;
-}
-
-template <class Object, class VTab>
-bool import_with_table(size_t k, const char *module, const char *name) {
-    VTab *vtab = nullptr;
-    return keep(imported[k], kvtk::import_class(module, name, sizeof(Object), &vtab)) != nullptr;
+    return t != nullptr;
 }
 
 // Every class the planners' declarations name, whether used or not.
 bool import_classes() {
-    if (!import_with_table<Vector2Object, Vector2VTab>(0, "geomkit.vector2", "Vector2") ||
-        !import_with_table<QuaternionfObject, QuaternionfVTab>(1, "geomkit.quaternionf", "Quaternionf") ||
-        !import_with_table<Matrix4fObject, Matrix4fVTab>(2, "geomkit.matrix4f", "Matrix4f") ||
-        !import_with_table<Vector3fObject, Vector3fVTab>(3, "geomkit.vector3f", "Vector3f") ||
-        !import_with_table<Vector4fObject, Vector4fVTab>(4, "geomkit.vector4f", "Vector4f") ||
-        !import_with_table<Vector4Object, Vector4VTab>(5, "geomkit.vector4", "Vector4") ||
-        !import_with_table<QuaternionObject, QuaternionVTab>(6, "geomkit.quaternion", "Quaternion") ||
-        !import_with_table<Matrix4Object, Matrix4VTab>(7, "geomkit.matrix4", "Matrix4"))
-        return false;
-    if (!keep(vector3, kvtk::import_class("geomkit.vector3", "Vector3", sizeof(Vector3Object), &vector3_vtab)))
-        return false;
+    namespace geo = korvane::geomkit_classes;
+    if (!geo::import_others() || !geo::import_vector3(&vector3_class, &vector3_vtab)) return false;
+    static const char *const frames[] = {"_ZuredState", "ECI_J2K", "ECI_Date", "EFG", "ECR"};
+    for (int k = 0; k < 5; ++k)
+        if (!keep(frame_classes[k], kvtk::import_type("korvane.data.elements.frame_state", frames[k],
+                                                      sizeof(_ZuredStateObject))))
+            return false;
     return keep(lambert_problem, kvtk::import_class("korvane.zured.lambert_pykep", "LambertProblem",
-                                                    sizeof(LambertProblemObject), &lambert_problem_vtab)) != nullptr;
+                                                    sizeof(LambertProblemObject), &lambert_problem_vtab));
 }
 
 bool exec_module(PyObject *m) {
@@ -594,23 +463,14 @@ bool exec_module(PyObject *m) {
         !publish(m, "plan_lambert_omfes", plan_lambert_omfes_fn, maneuver_api::kPlanLambertOmfesSig) ||
         !publish(m, "plan_lambert_pykep", plan_lambert_pykep_fn, maneuver_api::kPlanLambertPykepSig))
         return false;
-    if (!ready_class(sat_burn_type, "korvane.zured.maneuver.SatBurn", sizeof(SatBurnObject), burn_new, burn_init,
-                     burn_dealloc, burn_traverse, burn_clear, burn_getset) ||
-        !add_class(m, sat_burn_type))
-        return false;
-    if (!ready_class(result_type, "korvane.zured.maneuver.LambertMultiRevResult",
-                     sizeof(LambertMultiRevResultObject), result_new, result_init, result_dealloc, result_traverse,
-                     result_clear, result_getset) ||
-        !add_class(m, result_type))
-        return false;
+    if (!Burn::ready(m, "korvane.zured.maneuver.SatBurn", nullptr, burn_fields) || !ready_result(m)) return false;
     if (!import_classes()) return false;
     if (!kvtk::import_function(lambert_api::kModule, "lambert_u", &lambert_u, lambert_api::kUSig) ||
         !kvtk::import_function(lambert_api::kModule, "lambert_battin", &lambert_battin, lambert_api::kBattinSig) ||
         !kvtk::import_function(lambert_api::kModule, "lambert_omfes", &lambert_omfes, lambert_api::kOmfesSig))
         return false;
     Py_XSETREF(five, PyLong_FromLong(5));
-    if (!five) return false;
-    return PyModule_AddFunctions(m, functions) == 0;
+    return five && PyModule_AddFunctions(m, functions) == 0;
 }
 
 }  // namespace

@@ -4,14 +4,18 @@
 // returns a new reference, or null with an exception set.
 #pragma once
 #include "geomkit/vector3.hpp"
+#include "korvane/data/elements/frame_state.hpp"
+#include "kvtk/fields.hpp"
 
-struct FrameStateObject;  // placeholder until the frame records land
+// A burn: when (seconds or days, as the planner says), and by how much the
+// velocity changes (a Vector3 or None, km/s).
+#define SAT_BURN_FIELDS(X)           \
+    X(time, Double, 0.0, nullptr)    \
+    X(delta_v, Instance, &vector3_class, nullptr)
 
-// A burn: when, and by how much the velocity changes (a Vector3 or None, km/s).
 struct SatBurnObject {
     PyObject_HEAD
-    double time;
-    PyObject *delta_v;
+    SAT_BURN_FIELDS(KVTK_FIELD_MEMBER)
 };
 
 // The burns of every solution: a list of (first SatBurn, second SatBurn).
@@ -19,6 +23,9 @@ struct LambertMultiRevResultObject {
     PyObject_HEAD
     PyObject *burns;
 };
+
+// The frame planners take ECI_Date records (or None).
+using ECI_DateObject = _ZuredStateObject;
 
 namespace maneuver_api {
 
@@ -44,10 +51,9 @@ constexpr const char *kPlanLambertSig =
     "LambertMultiRevResultObject *(Vector3Object *, Vector3Object *, double, Vector3Object *, Vector3Object *, "
     "double, int, PlanLambertOptionalArgs *)";
 
-// (start, end, skip_dispatch): the first solution's two burns, printed, as
-// a tuple.  `start` and `end` are ECI_Date records or None; `skip_dispatch`
-// is ignored.
-using PlanFrameFn = PyObject *(*)(FrameStateObject *start, FrameStateObject *end, int skip_dispatch);
+// (start, end, skip_dispatch): the first solution's two burns, printed, as a
+// tuple.  `skip_dispatch` is ignored.
+using PlanFrameFn = PyObject *(*)(ECI_DateObject *start, ECI_DateObject *end, int skip_dispatch);
 constexpr const char *kPlanLambertOmfesSig = "PyObject *(ECI_DateObject *, ECI_DateObject *, int)";
 constexpr const char *kPlanLambertPykepSig = kPlanLambertOmfesSig;
 
