@@ -18,15 +18,19 @@ import pytest
 
 from fresh import run_fresh
 from geomkit.vector3 import Vector3
+from korvane.data.elements.frame_state import ECI_J2K, ECR, EFG, ECI_Date, _ZuredState
 from korvane.zured import lambert, lambert_pykep, maneuver
 from korvane.zured.lambert_pykep import LambertProblem
-from korvane.zured.maneuver import LambertMultiRevResult, SatBurn, plan_lambert
+from korvane.zured.maneuver import LambertMultiRevResult, SatBurn, plan_lambert, plan_lambert_omfes, plan_lambert_pykep
 
 MU = 398600.4418
 R = 7000.0
 PERIOD = 2 * math.pi * math.sqrt(R**3 / MU)
 VC = math.sqrt(MU / R)
-VECTOR = "geomkit.vector3.Vector3"
+DAY = 86400.0
+FRAME = "korvane.data.elements.frame_state."
+VECTOR_NAME = "geomkit.vector3.Vector3"
+PLANNERS = [plan_lambert_omfes, plan_lambert_pykep]
 HEADER = os.path.join(os.path.dirname(__file__), "..", "..", "src", "korvane", "zured", "maneuver.hpp")
 
 
@@ -73,6 +77,17 @@ def recording():
     yield
     lambert_pykep._stop_recording()
     lambert._stop_recording()
+
+
+def states(days=27000.25):
+    """ECI_Date records at the ends of a quarter of a circular orbit."""
+    r1, v1, r2, v2 = circular()
+    return ECI_Date(days, r1, v1), ECI_Date(days + PERIOD / 4 / DAY, r2, v2)
+
+
+def burn_lines(*burns):
+    return "".join("Burn%d: %r %r %r %r\n" % (k + 1, *xyz(b.delta_v), b.delta_v.magnitude())
+                   for k, b in enumerate(burns))
 
 
 def forced(v1_list, v2_list):
@@ -369,6 +384,272 @@ def test_overridden_subtract_runs():
         plan_lambert(*GOOD)
 
 
+# ---------------------------------------------------------------- the frame planners
+
+START, END = states()
+WRONG_FRAME = "^Argument '%s' has incorrect type \\(expected " + re.escape(FRAME) + "ECI_Date, got %s\\)$"
+
+
+@pytest.mark.parametrize("plan", PLANNERS, ids=lambda f: f.__name__)
+@pytest.mark.parametrize(
+    "args, kwargs, error, message",
+    [
+        ((), {}, TypeError, r"^%s\(\) takes exactly 2 positional arguments \(0 given\)$"),
+        ((START,), {}, TypeError, r"^%s\(\) takes exactly 2 positional arguments \(1 given\)$"),
+        ((START, END, END), {}, TypeError, r"^%s\(\) takes exactly 2 positional arguments \(3 given\)$"),
+        ((START,), {"stop": END}, TypeError, r"^%s\(\) takes exactly 2 positional arguments \(1 given\)$"),
+        ((START, END), {"stop": END}, TypeError, r"^%s\(\) got an unexpected keyword argument 'stop'$"),
+        ((START, END), {"start": START}, TypeError, r"^%s\(\) got multiple values for keyword argument 'start'$"),
+        ((EFG(), END), {}, TypeError, WRONG_FRAME % ("start", re.escape(FRAME + "EFG"))),
+        ((START, ECI_J2K()), {}, TypeError, WRONG_FRAME % ("end", re.escape(FRAME + "ECI_J2K"))),
+        ((_ZuredState(), END), {}, TypeError, WRONG_FRAME % ("start", re.escape(FRAME + "_ZuredState"))),
+        ((START, ECR()), {}, TypeError, WRONG_FRAME % ("end", re.escape(FRAME + "ECR"))),
+        ((START, Vector3()), {}, TypeError, WRONG_FRAME % ("end", re.escape(VECTOR_NAME))),
+        ((1, ECR()), {}, TypeError, WRONG_FRAME % ("start", "int")),
+        ((None, 1), {}, TypeError, WRONG_FRAME % ("end", "int")),  # None passes the check
+        # None fails at the first property read: end.time
+        ((START, None), {}, AttributeError, r"^'NoneType' object has no attribute 'time'$"),
+        ((None, END), {}, AttributeError, r"^'NoneType' object has no attribute 'time'$"),
+    ],
+)
+def test_frame_planner_argument_errors(recording, capfd, plan, args, kwargs, error, message):
+    if "%s" in message:
+        message = message % plan.__name__
+    with pytest.raises(error, match=message) as e:
+        plan(*args, **kwargs)
+    assert "korvane.zured.maneuver." + plan.__name__ in formatted(e)
+    assert capfd.readouterr() == ("", "")  # nothing printed
+    assert lambert_pykep._recorded_calls() == [] and lambert._recorded_calls() == []
+
+
+class Logged(ECI_Date):
+    """An ECI_Date that logs which of its properties are read."""
+
+    def __init__(self, name, log, *args):
+        super().__init__(*args)
+        self.name, self.log = name, log
+
+    def _read(prop):
+        def read(self):
+            self.log.append(self.name + "." + prop.__name__)
+            return prop.__get__(self)
+        return property(read)
+
+    time, pos, vel = _read(ECI_Date.time), _read(ECI_Date.pos), _read(ECI_Date.vel)
+    del _read
+
+
+def logged_states(log):
+    start, end = states()
+    return (Logged("start", log, start.time, start.pos, start.vel),
+            Logged("end", log, end.time, end.pos, end.vel))
+
+
+@pytest.mark.parametrize("plan", PLANNERS, ids=lambda f: f.__name__)
+def test_frame_planners_over_a_quarter_circle(recording, capfd, plan):
+    log = []
+    start, end = logged_states(log)
+    first, second = burns = plan(start, end)
+    assert type(burns) is tuple and type(first) is SatBurn and type(second) is SatBurn
+    # the records' own times, in days
+    assert first.time == 27000.25 and second.time == 27000.25 + PERIOD / 4 / DAY
+    assert first.delta_v.magnitude() < 1e-9 and second.delta_v.magnitude() < 1e-9
+    out = capfd.readouterr().out
+    count = "# OF ITERS AVAILABLE: 1\n" if plan is plan_lambert_pykep else ""
+    assert out == count + burn_lines(first, second)
+    assert log == ["end.time", "start.time", "start.pos", "end.pos", "start.vel", "end.vel", "start.time", "end.time"]
+    tof = (end.time - start.time) * DAY
+    if plan is plan_lambert_pykep:
+        assert lambert_pykep._recorded_calls() == [(start.pos, end.pos, tof, MU, True, 5)]
+        assert lambert._recorded_calls() == []
+    else:
+        assert lambert._recorded_calls() == [(start.pos, end.pos, tof, 1)]
+        assert lambert_pykep._recorded_calls() == []
+
+
+def test_pykep_keeps_the_first_solution_of_several(recording, capfd):
+    start, end = states()
+    start = ECI_Date(start.time, start.pos, Vector3(1, 2, 3))
+    end = ECI_Date(start.time + 4 * PERIOD / DAY, end.pos, Vector3(4, 5, 6))
+    first, second = plan_lambert_pykep(start, end)
+    problem = LambertProblem(start.pos, end.pos, (end.time - start.time) * DAY, MU, True, 5)
+    assert len(problem.v1_list) == 9
+    assert xyz(first.delta_v) == diff(problem.v1_list[0], start.vel)
+    assert xyz(second.delta_v) == diff(end.vel, problem.v2_list[0])
+    assert capfd.readouterr().out == "# OF ITERS AVAILABLE: 9\n" + burn_lines(first, second)
+
+
+def test_omfes_burns_of_a_real_transfer(recording, capfd):
+    r1, r2 = Vector3(R, 0, 0), Vector3(-3000, -9000, 2000)
+    start, end = ECI_Date(100.0, r1, Vector3(0, VC, 0)), ECI_Date(100.0 + 3000.0 / DAY, r2, Vector3(1, -5, 0))
+    first, second = plan_lambert_omfes(start, end)
+    problem = LambertProblem(r1, r2, (end.time - start.time) * DAY, MU, True, 0)
+    assert xyz(first.delta_v) == diff(problem.v1_list[0], start.vel)
+    assert xyz(second.delta_v) == diff(end.vel, problem.v2_list[0])
+    assert capfd.readouterr().out == burn_lines(first, second)
+
+
+@pytest.mark.parametrize("plan", PLANNERS, ids=lambda f: f.__name__)
+def test_arrival_before_departure_is_handed_on(recording, plan):
+    start, end = states()
+    with pytest.raises(ValueError, match="time of flight") as e:
+        plan(end, start)
+    assert "korvane.zured.maneuver." + plan.__name__ in formatted(e)
+    calls = lambert_pykep._recorded_calls() + lambert._recorded_calls()
+    assert len(calls) == 1 and calls[0][2] == (start.time - end.time) * DAY < 0
+
+
+def test_pykep_without_solution_prints_the_count_then_fails(recording, capfd):
+    forced([], [])
+    with pytest.raises(IndexError, match="list index out of range") as e:
+        plan_lambert_pykep(*states())
+    assert "korvane.zured.maneuver.plan_lambert_pykep" in formatted(e)
+    assert capfd.readouterr().out == "# OF ITERS AVAILABLE: 0\n"
+
+
+class Vector(Vector3):
+    """A vector whose subtract gives what it was told to."""
+
+    def subtract(self, other):
+        return self.result
+
+
+def with_result(result):
+    v = Vector()
+    v.result = result
+    return v
+
+
+@pytest.mark.parametrize("plan", PLANNERS, ids=lambda f: f.__name__)
+@pytest.mark.parametrize(
+    "start_vel, end_vel, error, message",
+    [
+        (None, Vector3(), TypeError, r"^Cannot convert NoneType to geomkit.vector3.Vector3$"),
+        (Vector3(), None, AttributeError, r"'NoneType' object has no attribute 'subtract'"),
+        (Vector3(), with_result(None), TypeError, r"^Cannot convert NoneType to geomkit.vector3.Vector3$"),
+        (Vector3(), with_result("v"), TypeError, r"^Cannot convert str to geomkit.vector3.Vector3$"),
+    ],
+)
+def test_frame_velocities_refused(capfd, plan, start_vel, end_vel, error, message):
+    start, end = states()
+    with pytest.raises(error, match=message) as e:
+        plan(ECI_Date(start.time, start.pos, start_vel), ECI_Date(end.time, end.pos, end_vel))
+    assert "korvane.zured.maneuver." + plan.__name__ in formatted(e)
+    assert "Burn" not in capfd.readouterr().out
+
+
+def test_overridden_end_velocity_subtract_is_used(capfd):
+    start, end = states()
+    mark = Vector3(1, 2, 2)
+    first, second = plan_lambert_omfes(start, ECI_Date(end.time, end.pos, with_result(mark)))
+    assert second.delta_v is mark
+    assert capfd.readouterr().out.splitlines()[1] == "Burn2: 1.0 2.0 2.0 3.0"
+
+
+@pytest.mark.parametrize(
+    "start_pos, end_pos, message",
+    [
+        (None, Vector3(0, R, 0), r"^Cannot convert NoneType to geomkit.vector3.Vector3$"),
+        (Vector3(R, 0, 0), None, r"^Cannot convert NoneType to geomkit.vector3.Vector3$"),
+        (None, None, r"^Cannot convert NoneType"),
+    ],
+)
+def test_omfes_positions_refused(recording, start_pos, end_pos, message):
+    start, end = states()
+    with pytest.raises(TypeError, match=message):
+        plan_lambert_omfes(ECI_Date(start.time, start_pos, start.vel), ECI_Date(end.time, end_pos, end.vel))
+    assert lambert._recorded_calls() == []
+
+
+def test_pykep_hands_positions_on_untested(recording):
+    start, end = states()
+    with pytest.raises(TypeError, match=r"^Argument 'r1' must not be None$"):
+        plan_lambert_pykep(ECI_Date(start.time, None, start.vel), end)
+    assert lambert_pykep._recorded_calls()[0][:2] == (None, end.pos)
+
+
+@pytest.mark.parametrize(
+    "v1_list, v2_list, error, message",
+    [
+        ([None], [V], TypeError, r"^Cannot convert NoneType to geomkit.vector3.Vector3$"),
+        ([V], [1.5], TypeError, r"^Cannot convert float to geomkit.vector3.Vector3$"),
+        ([V], [], IndexError, r"^list index out of range$"),
+        ((V, V), Solutions([]), IndexError, r"^list index out of range$"),
+    ],
+)
+def test_pykep_solutions_refused(capfd, v1_list, v2_list, error, message):
+    forced(v1_list, v2_list)
+    with pytest.raises(error, match=message):
+        plan_lambert_pykep(*states())
+    assert capfd.readouterr().out == "# OF ITERS AVAILABLE: %d\n" % len(v1_list)
+
+
+def items(*values, fail=None):
+    yield from values
+    if fail:
+        raise fail
+
+
+@pytest.mark.parametrize(
+    "result, error, message",
+    [
+        ([V, V, V], ValueError, r"^too many values to unpack \(expected 2\)$"),
+        ((V, V, V, V), ValueError, r"^too many values to unpack \(expected 2\)$"),
+        ((V,), ValueError, r"^need more than 1 value to unpack$"),
+        ([], ValueError, r"^need more than 0 values to unpack$"),
+        (items(V), ValueError, r"^need more than 1 value to unpack$"),
+        (items(), ValueError, r"^need more than 0 values to unpack$"),
+        (items(V, V, V), ValueError, r"^too many values to unpack \(expected 2\)$"),
+        (iter([V, V, V]), ValueError, r"^too many values to unpack \(expected 2\)$"),
+        (items(V, fail=KeyError("broken")), KeyError, "broken"),
+        (items(V, V, fail=KeyError("third")), KeyError, "third"),
+        (5, TypeError, r"^'int' object is not iterable$"),
+        (None, TypeError, r"^'NoneType' object is not iterable$"),
+        ((V, None), TypeError, r"^Cannot convert NoneType to geomkit.vector3.Vector3$"),
+        ([None, V], TypeError, r"^Cannot convert NoneType to geomkit.vector3.Vector3$"),
+        (items(V, "x"), TypeError, r"^Cannot convert str to geomkit.vector3.Vector3$"),
+    ],
+)
+def test_omfes_results_refused(capfd, result, error, message):
+    lambert._force_next_omfes(result)
+    with pytest.raises(error, match=message) as e:
+        plan_lambert_omfes(*states())
+    assert "korvane.zured.maneuver.plan_lambert_omfes" in formatted(e)
+    assert capfd.readouterr().out == ""
+
+
+@pytest.mark.parametrize(
+    "result",
+    [lambda a, b: [a, b], lambda a, b: items(a, b), lambda a, b: {a: 1, b: 2}, lambda a, b: (a, b)],
+)
+def test_omfes_results_taken(result):
+    a, b = Vector3(1, 0, 0), Vector3(0, 1, 0)
+    lambert._force_next_omfes(result(a, b))
+    start, end = states()
+    first, second = plan_lambert_omfes(start, end)
+    assert xyz(first.delta_v) == diff(a, start.vel) and xyz(second.delta_v) == diff(end.vel, b)
+
+
+def test_print_is_looked_up_once():
+    script = """
+import builtins, json
+from korvane.zured.maneuver import plan_lambert_omfes
+from korvane.data.elements.frame_state import ECI_Date
+from geomkit.vector3 import Vector3
+lines = []
+builtins.print = lambda *items: lines.append(["first"] + [str(i) for i in items])
+start = ECI_Date(0.0, Vector3(7000, 0, 0), Vector3())
+end = ECI_Date(0.01, Vector3(0, 7000, 0), Vector3())
+plan_lambert_omfes(start, end)
+builtins.print = lambda *items: lines.append(["second"])
+plan_lambert_omfes(start, end)
+del builtins.print
+plan_lambert_omfes(start, end)
+json.dump([line[0] for line in lines], __import__("sys").stdout)
+"""
+    assert run_fresh(script) == ["first"] * 6
+
+
 # ---------------------------------------------------------------- SatBurn
 
 
@@ -555,6 +836,35 @@ def test_plan_lambert_entry_failure_names_it():
     assert "korvane.zured.maneuver.plan_lambert" in formatted(e)
 
 
+@pytest.mark.parametrize("plan", PLANNERS, ids=lambda f: f.__name__)
+def test_frame_entries(recording, capfd, plan):
+    start, end = states()
+    got = entry(plan.__name__)(start, end, 1)
+    printed = capfd.readouterr().out
+    want = plan(end=end, start=start)
+    assert capfd.readouterr().out == printed
+    assert type(got) is tuple and [type(b) for b in got] == [SatBurn, SatBurn]
+    assert [(b.time, xyz(b.delta_v)) for b in got] == [(b.time, xyz(b.delta_v)) for b in want]
+    calls = lambert_pykep._recorded_calls() + lambert._recorded_calls()
+    assert len(calls) == 2 and calls[0] == calls[1]
+
+
+@pytest.mark.parametrize("plan", PLANNERS, ids=lambda f: f.__name__)
+@pytest.mark.parametrize(
+    "args, error, message",
+    [
+        ((EFG(), END), TypeError, WRONG_FRAME % ("start", re.escape(FRAME + "EFG"))),
+        ((START, 7), TypeError, WRONG_FRAME % ("end", "int")),
+        ((None, END), AttributeError, r"^'NoneType' object has no attribute 'time'$"),
+    ],
+)
+def test_frame_entries_check_their_records(capfd, plan, args, error, message):
+    with pytest.raises(error, match=message) as e:
+        entry(plan.__name__)(*args, 0)
+    assert "korvane.zured.maneuver." + plan.__name__ in formatted(e)
+    assert capfd.readouterr().out == ""
+
+
 # ---------------------------------------------------------------- module load
 
 IMPORT_WITH = """
@@ -595,6 +905,15 @@ OMFES = b"PyObject *(Vector3Object *, Vector3Object *, double, int)"
           "Expected 40 from C header, got %d from PyObject" % type("V", (), {}).__basicsize__, True]),
         ("import geomkit.vector3\ngeomkit.vector3.Vector3 = type('Vector3', (geomkit.vector3.Vector3,), {'__slots__': ()})",
          ["AttributeError", "Vector3 has no published method table", True]),
+        ("from korvane.data.elements import frame_state as f\nf.EFG = 3",
+         ["TypeError", "korvane.data.elements.frame_state.EFG is not a type object", True]),
+        ("from korvane.data.elements import frame_state as f\nclass ECI_Date: pass\nf.ECI_Date = ECI_Date",
+         ["ValueError", "korvane.data.elements.frame_state.ECI_Date size changed, may indicate binary "
+          "incompatibility. Expected 40 from C header, got %d from PyObject" % type("V", (), {}).__basicsize__,
+          True]),
+        # the frame classes have no method table to look for
+        ("from korvane.data.elements import frame_state as f\nf.ECR = type('ECR', (f.ECR,), {'__slots__': ()})",
+         "loaded"),
         ("from korvane.zured import lambert_pykep\ndel lambert_pykep.LambertProblem",
          ["AttributeError", "module 'korvane.zured.lambert_pykep' has no attribute 'LambertProblem'", True]),
     ],
