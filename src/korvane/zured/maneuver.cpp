@@ -177,7 +177,7 @@ bool check_vectors(PyObject *r_initial, PyObject *v_initial, PyObject *r_final, 
            kvtk::check_instance(v_final, vector3_class, "v_final", false);
 }
 
-// Every solution as (first burn, second burn); the vectors are checked.
+// Every solution as (first burn, second burn); the four vectors are Vector3s.
 PyObject *plan_lambert_body(PyObject *r_initial, PyObject *v_initial, double time_sec, PyObject *r_final,
                             PyObject *v_final, double deltat_sec, bool is_prograde, int max_revs) {
     Ref revs(PyLong_FromLong(max_revs));
