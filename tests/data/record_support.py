@@ -66,3 +66,14 @@ def run_fresh(code):
     p = subprocess.run([sys.executable, "-c", textwrap.dedent(code)], capture_output=True, text=True, env=env,
                        timeout=120)
     return p.returncode, p.stdout, p.stderr
+
+
+_TP_CLEAR = 24 + 21 * WORD  # after the header and 21 pointer-sized fields of the type object
+
+
+def collector_clear(obj):
+    """Runs the clearing that the cycle collector applies to `obj` (its
+    class's tp_clear), so that what a cleared object holds can be seen."""
+    clear = ctypes.c_void_p.from_address(id(type(obj)) + _TP_CLEAR).value
+    assert clear, "%s takes no part in cyclic collection" % type(obj).__name__
+    assert ctypes.PYFUNCTYPE(ctypes.c_int, ctypes.py_object)(clear)(obj) == 0
