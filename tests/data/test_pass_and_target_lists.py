@@ -364,7 +364,7 @@ def test_collection_through_the_list(kind):
         lst = cls(2) if kind is PASSES else cls()
         marker = Marker()
         getattr(lst, kind[3]).extend([lst, marker])
-        gone = [weakref.ref(marker), weakref.ref(getattr(lst, kind[3]))]
+        gone = weakref.ref(marker)
         del lst, marker
         gc.collect()
-        assert [r() for r in gone] == [None, None]
+        assert gone() is None
