@@ -268,7 +268,7 @@ struct ArrayRecord {
     }
 
     static PyObject *tp_new(PyTypeObject *t, PyObject *, PyObject *) {
-        Ref o(t->tp_alloc(t, 0));
+        Ref o(new_instance(t));
         if (!o) return nullptr;
         Object *self = reinterpret_cast<Object *>(o.get());
         self->vtab = &vtab;

@@ -194,7 +194,7 @@ struct Binding {
     }
 
     static PyObject *tp_new(PyTypeObject *t, PyObject *, PyObject *) {
-        PyObject *o = t->tp_alloc(t, 0);
+        PyObject *o = new_instance(t);
         if (!o) return nullptr;
         auto *self = reinterpret_cast<Object *>(o);
         self->vtab = &vtab;

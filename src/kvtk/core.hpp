@@ -53,6 +53,16 @@ inline PyTypeObject blank_type() {
 
 inline PyObject *new_ref(PyObject *o) { Py_INCREF(o); return o; }
 
+// A new instance of `t` as the host's object.__new__ makes it: besides the
+// allocation, an interpreter-level subclass gets its instance attributes
+// ready the way the host's fast attribute and method lookups expect (they
+// are not, after a bare tp_alloc, on every interpreter version).
+inline PyObject *new_instance(PyTypeObject *t) {
+    static PyObject *empty = PyTuple_New(0);
+    if (!empty) return nullptr;
+    return PyBaseObject_Type.tp_new(t, empty, nullptr);
+}
+
 // Keeps a strong reference to `o` in a static that C code reads later (a
 // module object, a class): what is remembered is owned, never borrowed.
 inline void remember(PyObject *&slot, PyObject *o) {

@@ -212,7 +212,7 @@ struct ListRecord {
                 return nullptr;
             rows = size;
         }
-        Ref o(t->tp_alloc(t, 0));
+        Ref o(new_instance(t));
         if (!o) return nullptr;
         Object *self = self_of(o.get());
         self->vtab = &vtab;

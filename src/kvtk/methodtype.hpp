@@ -58,21 +58,33 @@ inline PyObject *method_vectorcall(PyObject *callable, PyObject *const *args, si
 }
 
 // The shared first step of every method call: the bound object is there
-// and is an instance of the method's class.
+// and is an instance of the method's class.  The usual case stays inline.
+inline bool method_applies_slow(MethodObject *m, PyObject *const *args, Py_ssize_t nargs);
+
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
 inline bool method_applies(PyObject *callable, PyObject *const *args, Py_ssize_t nargs) {
     auto *m = reinterpret_cast<MethodObject *>(callable);
-    if (KV_UNLIKELY(nargs < 1)) {
+    if (KV_LIKELY(nargs >= 1)) {
+        PyTypeObject *tp = Py_TYPE(args[0]);
+        // Callers come through one front class: the last subclass seen is
+        // remembered by identity and version tag (a tag is never reused).
+        if (KV_LIKELY(tp == m->owner) ||
+            (tp == m->seen && (tp->tp_flags & Py_TPFLAGS_VALID_VERSION_TAG) && tp->tp_version_tag == m->seen_tag))
+            return true;
+    }
+    return method_applies_slow(m, args, nargs);
+}
+
+inline bool method_applies_slow(MethodObject *m, PyObject *const *args, Py_ssize_t nargs) {
+    if (nargs < 1) {
         PyErr_Format(PyExc_TypeError, "unbound method %U needs an argument", m->qualname);
         return false;
     }
     PyTypeObject *tp = Py_TYPE(args[0]);
-    if (KV_LIKELY(tp == m->owner)) return true;
-    // Callers come through one front class: remember the last subclass seen,
-    // by identity and version tag (a tag is never given to two classes).
-    const bool tagged = (tp->tp_flags & Py_TPFLAGS_VALID_VERSION_TAG) != 0;
-    if (KV_LIKELY(tp == m->seen && tagged && tp->tp_version_tag == m->seen_tag)) return true;
     if (PyType_IsSubtype(tp, m->owner)) {
-        if (tagged) {
+        if (tp->tp_flags & Py_TPFLAGS_VALID_VERSION_TAG) {
             m->seen = tp;
             m->seen_tag = tp->tp_version_tag;
         }

@@ -30,7 +30,7 @@ struct PlainClass {
     static inline VTab vtab{};
 
     static PyObject *tp_new(PyTypeObject *t, PyObject *, PyObject *) {
-        PyObject *o = t->tp_alloc(t, 0);
+        PyObject *o = new_instance(t);
         if (!o) return nullptr;
         reinterpret_cast<Object *>(o)->vtab = &vtab;
         return o;

@@ -26,7 +26,7 @@ struct SampleObject {
 PyTypeObject SampleType = kvtk::blank_type();
 
 PyObject *sample_new(PyTypeObject *t, PyObject *, PyObject *) {
-    PyObject *o = t->tp_alloc(t, 0);
+    PyObject *o = kvtk::new_instance(t);
     if (!o) return nullptr;
     auto *self = reinterpret_cast<SampleObject *>(o);
     kvtk::set_over(self->d_view, self->d, 6);

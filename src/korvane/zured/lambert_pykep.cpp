@@ -81,7 +81,7 @@ PyObject *tp_new(PyTypeObject *t, PyObject *args, PyObject *kw) {
     if (!kvtk::check_instance(a[0], vector3, "r1", false) || !kvtk::check_instance(a[1], vector3, "r2", false))
         return nullptr;
 
-    Ref self(t->tp_alloc(t, 0));
+    Ref self(kvtk::new_instance(t));
     if (!self) return nullptr;
     auto *p = reinterpret_cast<LambertProblemObject *>(self.get());
     p->vtab = &vtab;

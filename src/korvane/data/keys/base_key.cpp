@@ -71,7 +71,7 @@ using AddError = kvtk::Method<&add_error>;
 PyObject *add_error_slot(Self *self, PyObject *error_value) { return AddError::slot(self, {error_value}); }
 
 PyObject *key_new(PyTypeObject *t, PyObject *, PyObject *) {
-    PyObject *o = t->tp_alloc(t, 0);
+    PyObject *o = kvtk::new_instance(t);
     if (!o) return nullptr;
     reinterpret_cast<Self *>(o)->vtab = &vtab;
     // A subclass defined in Python may hold references of its own: it stays tracked.
