@@ -95,7 +95,7 @@ struct RowClass {
         if (!parse_tuple_dict("__init__", args, kwds, names, N, given)) return nullptr;
         for (Py_ssize_t k = 0; k < N; ++k)
             if (!to_c(given[k], &values[k])) return nullptr;
-        PyObject *o = t->tp_alloc(t, 0);
+        PyObject *o = new_instance(t);
         if (!o) return nullptr;
         for (Py_ssize_t k = 0; k < N; ++k) at(o, k) = values[k];
         return o;
@@ -104,7 +104,7 @@ struct RowClass {
     // A new object of the class itself holding row `i` of `rows`: the same
     // as calling the class with the row's values, without a call.
     static PyObject *make(const View &rows, Py_ssize_t i) {
-        PyObject *o = type.tp_alloc(&type, 0);
+        PyObject *o = type.tp_alloc(&type, 0);  // the class itself: nothing more to prepare
         if (!o) return nullptr;
         for (Py_ssize_t k = 0; k < N; ++k) at(o, k) = item<double>(rows, i, Decl::fields[k].column);
         return o;
