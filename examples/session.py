@@ -8,7 +8,11 @@ services, tear everything down.
 import pickle
 import sys
 
+from geomkit.vector3 import Vector3
 from korvane import standin
+from korvane.cards.propagator_card import Card4p
+from korvane.data.elements.frame_state import ECI_Date
+from korvane.data.geodetic_point import LLH
 from korvane.data.keys.observation_key_pair import ThreeObsKeyArray
 from korvane.data.keys.satellite_key import SatKey
 from korvane.services.earth_model_front import EnvConstService
@@ -52,6 +56,21 @@ def main(folder):
         trio.observation1, trio.observation2, trio.observation3 = 1001, 1002, 1003
         back = pickle.loads(pickle.dumps(trio))
         print("observation keys through pickle:", back.observation1, back.observation2, back.observation3)
+
+        # The 4P card: its 80-column line, written and read back.
+        card = Card4p()
+        card.geo_model, card.init_step_size = 72, 0.5
+        line = card.to_line_4p()
+        print("4P card line: |%s|" % line)
+        again = Card4p(line)
+        print("read back: geo_model %d, init_step_size %.1f, card type %s"
+              % (again.geo_model, again.init_step_size, again.card_type))
+
+        # A state in the TEME-of-date frame holds the vectors it is given.
+        state = ECI_Date(now, Vector3(7000.0, 0.0, 0.0), Vector3(0.0, 7.5, 0.0))
+        point = LLH(40.0, -105.0, 1.6)
+        print("ECI_Date at day %.6f: pos %r, vel %r" % (state.time, state.pos, state.vel))
+        print("geodetic point: lat %.1f, lon %.1f, height %.1f km" % (point.lat, point.lon, point.height))
     finally:
         registry.deinitialize()
     print("torn down; registry initialised:", registry.is_initialized)

@@ -1,8 +1,10 @@
-// Argument parsing for the three call kinds, with the host's own messages.
+// Argument parsing for the four call kinds, with the host's own messages.
 //   none:    f()                 no argument at all
 //   one:     f(x)                exactly one, by position only
 //   several: f(a, b, ...)        each by position or by keyword name
-// Entries use the vectorcall convention (METH_FASTCALL | METH_KEYWORDS).
+//   optional: f(a, b=x, ...)     the same, the later ones optional
+// Entries use the vectorcall convention (METH_FASTCALL | METH_KEYWORDS);
+// callargs.hpp gives the same for the tuple and dictionary of a class call.
 #pragma once
 #include "core.hpp"
 
@@ -40,38 +42,12 @@ inline void raise_count(const char *fname, Py_ssize_t expected, Py_ssize_t given
                  fname, "exactly", expected, expected == 1 ? "" : "s", given);
 }
 
-// Several parameters, every one required.  `names` are interned texts.
-// Fills `out` with borrowed references.
-inline bool parse_several(const char *fname, PyObject *const *args, Py_ssize_t nargs,
-                          PyObject *kwnames, PyObject *const *names, Py_ssize_t n,
-                          PyObject **out) {
-    if (nargs > n) {
-        raise_count(fname, n, nargs);
-        return false;
-    }
-    for (Py_ssize_t i = 0; i < nargs; ++i) out[i] = args[i];
-    Py_ssize_t nkw = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
-    Py_ssize_t used = 0;
-    for (Py_ssize_t i = nargs; i < n; ++i) {
-        out[i] = nullptr;
-        for (Py_ssize_t k = 0; k < nkw; ++k) {
-            PyObject *key = PyTuple_GET_ITEM(kwnames, k);
-            if (key == names[i] ||
-                (PyUnicode_Check(key) && PyUnicode_Compare(key, names[i]) == 0)) {
-                out[i] = args[nargs + k];
-                ++used;
-                break;
-            }
-        }
-        if (!out[i]) {
-            if (PyErr_Occurred()) return false;
-            raise_count(fname, n, i);
-            return false;
-        }
-    }
-    if (used == nkw) return true;
-    // Some keyword matched nothing still open: say which and why.
-    for (Py_ssize_t k = 0; k < nkw; ++k) {
+// Says why keywords were left over after matching: one that is not a text,
+// one that names no parameter, or one that repeats a positional argument.
+// The first offending one is reported.
+inline bool explain_keywords(const char *fname, PyObject *kwnames, PyObject *const *names, Py_ssize_t n,
+                             Py_ssize_t nargs) {
+    for (Py_ssize_t k = 0; k < PyTuple_GET_SIZE(kwnames); ++k) {
         PyObject *key = PyTuple_GET_ITEM(kwnames, k);
         if (!PyUnicode_Check(key)) {
             PyErr_Format(PyExc_TypeError, "%.200s() keywords must be strings", fname);
@@ -89,6 +65,56 @@ inline bool parse_several(const char *fname, PyObject *const *args, Py_ssize_t n
         }
     }
     return true;
+}
+
+// "%.200s() takes %.8s %zd positional argument%.1s (%zd given)" for a call
+// that takes `required` to `n` arguments: "exactly" when the two are equal,
+// else "at least" for too few and "at most" for too many.
+inline void raise_count_range(const char *fname, Py_ssize_t required, Py_ssize_t n, Py_ssize_t given) {
+    Py_ssize_t expected = given < required ? required : n;
+    const char *bound = required == n ? "exactly" : given < required ? "at least" : "at most";
+    PyErr_Format(PyExc_TypeError, "%.200s() takes %.8s %zd positional argument%.1s (%zd given)", fname, bound,
+                 expected, expected == 1 ? "" : "s", given);
+}
+
+// Parameters by position or by keyword name, the first `required` of them
+// required, the others optional: `out[i]` is the argument (borrowed) or null
+// when it was not given.  Vectorcall form.
+inline bool parse_optional(const char *fname, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames,
+                           PyObject *const *names, Py_ssize_t n, Py_ssize_t required, PyObject **out) {
+    if (nargs > n) {
+        raise_count_range(fname, required, n, nargs);
+        return false;
+    }
+    for (Py_ssize_t i = 0; i < nargs; ++i) out[i] = args[i];
+    Py_ssize_t nkw = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
+    Py_ssize_t used = 0;
+    for (Py_ssize_t i = nargs; i < n; ++i) {
+        out[i] = nullptr;
+        for (Py_ssize_t k = 0; k < nkw; ++k) {
+            PyObject *key = PyTuple_GET_ITEM(kwnames, k);
+            if (key == names[i] || (PyUnicode_Check(key) && PyUnicode_Compare(key, names[i]) == 0)) {
+                out[i] = args[nargs + k];
+                ++used;
+                break;
+            }
+        }
+        if (!out[i] && i < required) {
+            if (PyErr_Occurred()) return false;
+            raise_count_range(fname, required, n, i);
+            return false;
+        }
+    }
+    if (used == nkw) return true;
+    if (PyErr_Occurred()) return false;
+    return explain_keywords(fname, kwnames, names, n, nargs);
+}
+
+// Several parameters, every one required.  `names` are interned texts.
+// Fills `out` with borrowed references.
+inline bool parse_several(const char *fname, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames,
+                          PyObject *const *names, Py_ssize_t n, PyObject **out) {
+    return parse_optional(fname, args, nargs, kwnames, names, n, n, out);
 }
 
 // Parameter names from a declaration's text, e.g.

@@ -136,6 +136,18 @@ inline bool check_instance(PyObject *o, PyTypeObject *type, const char *argname,
     return false;
 }
 
+// The object a record's field holds, as the C struct `Object`, before its
+// storage goes to the library: None (given, or left by a collector clear)
+// is refused.
+template <class Object>
+inline Object *held_object(PyObject *field, const char *name) {
+    if (KV_UNLIKELY(field == Py_None)) {
+        PyErr_Format(PyExc_TypeError, "Argument '%.200s' must not be None", name);
+        return nullptr;
+    }
+    return reinterpret_cast<Object *>(field);
+}
+
 // C to Python.
 inline PyObject *to_py(int32_t v) { return PyLong_FromLong(v); }
 inline PyObject *to_py(int64_t v) { return PyLong_FromLongLong(v); }

@@ -17,3 +17,6 @@
 #define DOC_ITEM(name, type, text) "    " name " (" type "):\n        " text "\n"
 #define DOC_RETURNS(list) "\nReturns: (" list ")\n"
 #define DOC_RETURNS_NONE "\nReturns: None\n"
+// The operations that use a record, one per DOC_USER line.
+#define DOC_USED_IN(list) "\nUsed in:\n" list
+#define DOC_USER(name) "    " name "\n"

@@ -1,13 +1,16 @@
 """What the key and record tests share: the C side of an object (its fields
 at their offsets, its published method table) reached through ctypes, as the
-services of other modules reach it, and a fresh interpreter for sequences
-that must not crash this one."""
+services of other modules reach it, a fresh interpreter for sequences that
+must not crash this one, and a check that making an object many times does
+not grow memory."""
 
 import ctypes
+import gc
 import os
 import subprocess
 import sys
 import textwrap
+import tracemalloc
 
 import korvane
 
@@ -66,6 +69,61 @@ def run_fresh(code):
     p = subprocess.run([sys.executable, "-c", textwrap.dedent(code)], capture_output=True, text=True, env=env,
                        timeout=120)
     return p.returncode, p.stdout, p.stderr
+
+
+def table_address(cls):
+    """The method table that `cls` or the nearest base publishing one holds."""
+    owner = next(c for c in cls.__mro__ if "__kv_vtable__" in c.__dict__)
+    return table(owner)
+
+
+def vtab_field(obj):
+    """The method-table pointer stored first in an object."""
+    return ctypes.c_void_p.from_address(id(obj) + HEADER).value
+
+
+def grows(make, count=100_000, slack=32 * 1024):
+    """Whether calling `make` (each result dropped) keeps allocating: the
+    memory still allocated after `count` calls against after half of them.
+    Caches and free lists of the host fill in the first half; a leak of even
+    one small object per call shows as hundreds of kilobytes in the second."""
+    half = count // 2
+    gc.collect()
+    tracemalloc.start()
+    try:
+        for _ in range(half):
+            make()
+        gc.collect()
+        middle = tracemalloc.get_traced_memory()[0]
+        for _ in range(count - half):
+            make()
+        gc.collect()
+        end = tracemalloc.get_traced_memory()[0]
+    finally:
+        tracemalloc.stop()
+    return end - middle > slack
+
+
+_C_KINDS = {"i": ctypes.c_int32, "c": ctypes.c_byte, "d": ctypes.c_double}
+
+
+def c_layout(fields, vtab=False):
+    """A ctypes structure laid out as a record's C struct: the object header,
+    the method-table pointer where there is one, then `fields`, a list of
+    (name, kind) in the header's order; kinds "i" int32, "c" char, "d"
+    double, anything else an object pointer."""
+    head = [("ob_refcnt", ctypes.c_ssize_t), ("ob_type", ctypes.c_void_p)]
+    if vtab:
+        head.append(("vtab", ctypes.c_void_p))
+    return type("Layout", (ctypes.Structure,),
+                {"_fields_": head + [(n, _C_KINDS.get(k, ctypes.c_void_p)) for n, k in fields]})
+
+
+def c_fields(obj, fields, vtab=False):
+    """The record's C fields read through `c_layout`: numbers, and for object
+    fields the address of the object held."""
+    layout = c_layout(fields, vtab).from_address(id(obj))
+    return {n: getattr(layout, n) for n, _ in fields}
 
 
 _TP_CLEAR = 24 + 21 * WORD  # after the header and 21 pointer-sized fields of the type object
