@@ -47,11 +47,33 @@
 // visited in that order, set to None when the collector clears the record,
 // released in that order with it (`construct` gives them their values; they
 // are null until then).
-// ArrayDefaults: no description line under the title; pickles (false: the
-// refusal of a class whose construction does work); `construct` sets further
-// fields after allocation; `extra_getset` adds properties (null-terminated).
+//
+// Plain fields beside the array, as field specs (fields.hpp), each a property:
+//
+//       static constexpr std::array fields = {                 // read-write
+//           kvtk::field::Int32::spec("view_option", offsetof(Object, view_option), 0, "...")};
+//       static constexpr std::array read_only_fields = {...};  // read only
+//
+// (an Instance field takes None or an instance of its class, else TypeError
+// "Cannot convert ..."); a second array with its own slot and table:
+//
+//       static constexpr auto to_ptr_slot = &VTab::angles_to_ptr;   // where slot 0 is not `to_ptr`
+//       static constexpr auto second_array = &Object::off_boresight_array;
+//       static constexpr auto second_to_ptr_slot = &VTab::off_boresight_to_ptr;
+//       static constexpr kvtk::ArrayElement second_elements[] = {...};
+//       static constexpr const char *second_description = "...", *second_heading = nullptr;
+//
+// ArrayDefaults: no description line under the title and no heading over
+// the table; pickles (false: the refusal of a class whose construction does
+// work); element properties over the array itself (`elements_through_view`:
+// through the view, with its bounds and its "Memoryview is not initialized");
+// construction ignores its arguments (`values_from_arguments`: the elements
+// from optional arguments named by their properties, all converted before
+// any is stored); `construct` sets further fields after allocation;
+// `extra_getset` adds properties (null-terminated).
 #pragma once
 #include "callargs.hpp"
+#include "fields.hpp"
 #include "methodtype.hpp"
 #include "pickle.hpp"
 #include "typeimport.hpp"
@@ -167,6 +189,10 @@ template <class D, class = void> struct HasView : std::false_type {};
 template <class D> struct HasView<D, std::void_t<decltype(D::view)>> : std::true_type {};
 template <class D, class = void> struct HasToPtrSlot : std::false_type {};
 template <class D> struct HasToPtrSlot<D, std::void_t<decltype(D::to_ptr_slot)>> : std::true_type {};
+template <class D, class = void> struct HasFields : std::false_type {};
+template <class D> struct HasFields<D, std::void_t<decltype(D::fields)>> : std::true_type {};
+template <class D, class = void> struct HasReadOnlyFields : std::false_type {};
+template <class D> struct HasReadOnlyFields<D, std::void_t<decltype(D::read_only_fields)>> : std::true_type {};
 template <class D, class = void> struct HasSecondArray : std::false_type {};
 template <class D> struct HasSecondArray<D, std::void_t<decltype(D::second_array)>> : std::true_type {};
 
@@ -180,6 +206,7 @@ struct ArrayDefaults {
     static constexpr const char *description = nullptr;
     static constexpr const char *heading = nullptr;
     static constexpr bool elements_through_view = false;
+    static constexpr bool values_from_arguments = false;
     static constexpr bool pickles = true;
     static bool construct(void *) { return true; }
     static inline PyGetSetDef *extra_getset = nullptr;
@@ -267,11 +294,30 @@ struct ArrayRecord {
         return 0;
     }
 
-    static PyObject *tp_new(PyTypeObject *t, PyObject *, PyObject *) {
+    static inline PyObject *names[n_elements ? n_elements : 1] = {};  // interned: the constructor's keywords
+
+    // The elements given by position or keyword, converted in index order;
+    // an element not given is 0.
+    static bool values_from_args(PyObject *args, PyObject *kwds, T values[N]) {
+        PyObject *given[n_elements ? n_elements : 1];
+        if (!parse_optional("__init__", args, kwds, names, (Py_ssize_t)n_elements, 0, given)) return false;
+        for (Py_ssize_t i = 0; i < N; ++i) values[i] = T{};
+        for (size_t i = 0; i < n_elements; ++i)
+            if (given[i] && !to_c(given[i], &values[i])) return false;
+        return true;
+    }
+
+    static PyObject *tp_new(PyTypeObject *t, PyObject *args, PyObject *kwds) {
+        T values[N];
+        if constexpr (Decl::values_from_arguments) {
+            static_assert(!Decl::pickles, "a record made from its arguments does not pickle");
+            if (!values_from_args(args, kwds, values)) return nullptr;
+        }
         Ref o(new_instance(t));
         if (!o) return nullptr;
         Object *self = reinterpret_cast<Object *>(o.get());
         self->vtab = &vtab;
+        if constexpr (Decl::values_from_arguments) std::memcpy(self->*(Decl::array), values, sizeof values);
         if constexpr (HasView<Decl>::value) set_over(self->*(Decl::view), self->*(Decl::array), N);
         if (!Decl::construct(self)) return nullptr;
         return o.release();
@@ -365,7 +411,17 @@ struct ArrayRecord {
                                   (void *)(intptr_t)i});
         if constexpr (HasView<Decl>::value)
             getset.push_back({Decl::view_property, get_view, nullptr, Decl::view_doc, nullptr});
+        if constexpr (HasFields<Decl>::value)
+            for (const field::Spec &f : Decl::fields)
+                getset.push_back({f.name, field::getter_for(f.kind), field::setter_for(f.kind), f.doc,
+                                  const_cast<field::Spec *>(&f)});
+        if constexpr (HasReadOnlyFields<Decl>::value)
+            for (const field::Spec &f : Decl::read_only_fields)
+                getset.push_back({f.name, field::getter_for(f.kind), nullptr, f.doc, const_cast<field::Spec *>(&f)});
         for (PyGetSetDef *g = Decl::extra_getset; g && g->name; ++g) getset.push_back(*g);
+        if constexpr (Decl::values_from_arguments)
+            for (size_t i = 0; i < n_elements; ++i)
+                if (!(names[i] = PyUnicode_InternFromString(elements()[i].property))) return false;
         getset.push_back({nullptr, nullptr, nullptr, nullptr, nullptr});
         const char *short_name = std::strrchr(Decl::cls, '.') + 1;
         PickleSpec::cls = short_name;

@@ -18,26 +18,6 @@ namespace {
     "    4 = one orbiting sensor against the satellite, while a second and a third site (both must be sites) " \
     "view the same satellite"
 
-PyObject *get_view_option(PyObject *o, void *) {
-    return PyLong_FromLong(reinterpret_cast<ConcurrentViewOptionsObject *>(o)->view_option);
-}
-
-int set_view_option(PyObject *o, PyObject *value, void *) {
-    if (!value) {
-        PyErr_SetString(PyExc_NotImplementedError, "__del__");
-        return -1;
-    }
-    int32_t v;
-    if (!kvtk::to_c(value, &v)) return -1;
-    reinterpret_cast<ConcurrentViewOptionsObject *>(o)->view_option = v;
-    return 0;
-}
-
-PyGetSetDef fields[] = {
-    {"view_option", get_view_option, set_view_option, "The view option 0-4\n" VIEW_OPTIONS, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr},
-};
-
 struct Decl : kvtk::ArrayDefaults {
     using Object = ConcurrentViewOptionsObject;
     using VTab = ConcurrentViewOptionsVTab;
@@ -56,8 +36,9 @@ struct Decl : kvtk::ArrayDefaults {
     static constexpr const char *view_property = "sensors";
     static constexpr const char *view_doc = "An array of 3 sensors used in the concurrent view options";
     static constexpr const char *used_in[] = {"Lamod.LamodSet3pAll", "Lamod.LamodGet3pAll"};
+    static constexpr std::array fields = {
+        kvtk::field::Int32::spec("view_option", offsetof(Object, view_option), 0, "The view option 0-4\n" VIEW_OPTIONS)};
     static constexpr bool pickles = false;
-    static inline PyGetSetDef *extra_getset = fields;
 };
 
 bool exec_module(PyObject *m) { return kvtk::ArrayRecord<Decl>::ready(m); }

@@ -1,19 +1,10 @@
 // AssociationMultiplierArray (korvane.data.rotas.assoc_factor_table): the
-// twelve integer association multipliers, which the library reads or writes
-// in place through slot 0.  The association front imports the class with
-// this instance size and method table.
+// twelve integer association multipliers, in the library's order, inside
+// the object behind a view; the library reads or writes them in place
+// through slot 0.  The association front imports the class with this
+// instance size and method table.
 #pragma once
-#include "kvtk/view.hpp"
+#include "korvane/data/_data_buffer.hpp"
 
-struct AssociationMultiplierArrayObject;
-
-struct AssociationMultiplierArrayVTab {
-    int32_t *(*to_ptr)(AssociationMultiplierArrayObject *self);  // slot 0: address of multiplier 0
-};
-
-struct AssociationMultiplierArrayObject {
-    PyObject_HEAD
-    AssociationMultiplierArrayVTab *vtab;
-    int32_t _multiplier_array[12];  // in the library's order; their meaning is the library's
-    kvtk::View _multiplier_view;     // over _multiplier_array itself
-};
+using AssociationMultiplierArrayObject = DataBufferObject<int32_t, 12>;
+using AssociationMultiplierArrayVTab = DataBufferVTab<int32_t, 12>;
