@@ -11,6 +11,9 @@ import pytest
 
 from korvane.data.combo.conjunction_table import CollisionArray
 from korvane.data.lamod.joint_view_settings import ConcurrentViewOptions
+from korvane.data.lamod.lookangle_record import LamodLook
+from korvane.data.lamod.orbit_sensor_view import OrbSenViewData
+from korvane.data.zured_func.range_azel_table import RngAzElArray
 from korvane.data.zured_func.topocentric_table import TopocentricComponentsArray
 from record_support import slot
 
@@ -18,6 +21,16 @@ D, I = ctypes.c_double, ctypes.c_int32
 
 # class, method-table slot of the array, element type, property names in index order, documentation strings
 RECORDS = [
+    (LamodLook, 0, D, ["time_utc", "time_mse", "el", "az", "rng", "rng_rate"],
+     ["Days Since 1950 UTC (time_utc) in days", "Minutes Since Epoch (time_mse) in minutes",
+      "Elevation (el) in degrees", "Azimuth (az) in degrees", "Range (rng) in km",
+      "Range Rate (rng_rate) in km/sec"]),
+    (OrbSenViewData, 0, D, ["moon_sen_sat", "sun_earth_sat", "sun_earth_sen", "sun_sen_sat", "solar_aspect_angle"],
+     ["moon/sen/sat angle in degrees", "sun/earth/sat angle in degrees", "sun/earth/sen angle in degrees",
+      "sun/sen/sat angle in degrees", "solar aspect angle in degrees"]),
+    (OrbSenViewData, 1, D, ["boresight_az1", "boresight_az2", "boresight_el1", "boresight_el2"],
+     ["Off-boresight az #1 in degrees", "Off-boresight az #2 in degrees", "Off-boresight el #1 in degrees",
+      "Off-boresight el #2 in degrees"]),
     (TopocentricComponentsArray, 0, D,
      ["ra", "dec", "az", "el", "rng", "ra_rate", "dec_rate", "az_rate", "el_rate", "rng_rate"],
      ["Right Ascension in degrees", "Declination in degrees", "Azimuth in degrees", "Elevation in degrees",
@@ -28,6 +41,9 @@ RECORDS = [
       "probability of collision of square as a percent?",
       "Normalized distance (n-sigma) to circumscribing circle in km?",
       "probability of collision of circle as a percent?"]),
+    (RngAzElArray, 0, D, ["rng", "az", "el", "rng_rate", "az_rate", "el_rate"],
+     ["Range in km", "Azimuth in degrees", "Elevation in degrees", "Range rate in km/s",
+      "Azimuth rate in degrees/s", "Elevation rate in degrees/s"]),
     (ConcurrentViewOptions, 0, I, ["sensor1", "sensor2", "sensor3"],
      ["The first sensor SenKey identifier as an int", "The second sensor SenKey identifier as an int",
       "The third sensor SenKey identifier as an int"]),
@@ -36,6 +52,7 @@ RECORDS = [
 ELEMENTS = [(cls, k, ctype, i, name, doc)
             for cls, k, ctype, names, docs in RECORDS for i, (name, doc) in enumerate(zip(names, docs))]
 IDS = ["%s.%s" % (e[0].__name__, e[4]) for e in ELEMENTS]
+IGNORING = [r for r in RECORDS if r[0] is not RngAzElArray]  # built the same whatever their arguments
 
 DOUBLE_WRITES = [(3, 3.0), (-1.0, -1.0), (2.5, 2.5), (True, 1.0), (math.inf, math.inf), (-0.0, -0.0),
                  ("x", TypeError), (None, TypeError), ([], TypeError), (10 ** 400, OverflowError)]
@@ -105,7 +122,7 @@ def test_delete_is_refused_and_docs_are_exact(cls, k, ctype, index, name, doc):
     assert getattr(cls, name).__doc__ == doc
 
 
-@pytest.mark.parametrize("cls, k, ctype, names, docs", RECORDS, ids=[r[0].__name__ for r in RECORDS])
+@pytest.mark.parametrize("cls, k, ctype, names, docs", IGNORING, ids=["%s-%d" % (r[0].__name__, r[1]) for r in IGNORING])
 def test_new_records_are_zero_whatever_the_arguments(cls, k, ctype, names, docs):
     for obj in (cls(), cls(1, 2, x=3), type("Sub", (cls,), {})()):
         assert list(elements(obj, k, ctype, len(names))) == [0] * len(names)

@@ -1,7 +1,8 @@
 """Pickling of the topocentric and collision arrays (the field-name checksum,
 the restore function and its errors), its refusal by every other record of
-the look-angle, association and range families, and the class documentation
-and layout of the array records."""
+the look-angle, association and range families, the range-azimuth-elevation
+array built from its values, and the class documentation and layout of the
+array records."""
 
 import copy
 import hashlib
@@ -14,6 +15,9 @@ import korvane.data.combo.conjunction_table as conjunction_table
 import korvane.data.zured_func.topocentric_table as topocentric_table
 from korvane.data.combo.conjunction_table import CollisionArray
 from korvane.data.lamod.joint_view_settings import ConcurrentViewOptions
+from korvane.data.lamod.lookangle_record import LamodLook
+from korvane.data.lamod.orbit_sensor_view import OrbSenViewData
+from korvane.data.zured_func.range_azel_table import RngAzElArray
 from korvane.data.rotas.assoc_factor_table import AssociationMultiplierArray
 from korvane.data.zured_func.topocentric_table import TopocentricComponentsArray
 from record_support import HEADER, WORD
@@ -116,8 +120,11 @@ def test_restore_refuses_another_checksum(kind):
     assert str(e.value) == f"Incompatible checksums (123 vs 0x{checksum:x} = ({field}))"
 
 
-@pytest.mark.parametrize("make", [ConcurrentViewOptions, AssociationMultiplierArray],
-                         ids=["ConcurrentViewOptions", "AssociationMultiplierArray"])
+REFUSING = [ConcurrentViewOptions, AssociationMultiplierArray, LamodLook, OrbSenViewData, RngAzElArray,
+            lambda: RngAzElArray(1, 2, 3, 4, 5, 6)]
+
+
+@pytest.mark.parametrize("make", REFUSING, ids=[getattr(m, "__name__", "RngAzElArray(values)") for m in REFUSING])
 def test_other_records_refuse_pickling(make):
     obj = make()
     for attempt in (pickle.dumps, copy.copy, copy.deepcopy, lambda o: o.__reduce__(), lambda o: o.__setstate__(())):
@@ -158,6 +165,10 @@ def used_in(doc):
     (ConcurrentViewOptions, "Concurrent sensor viewing options", "Sensors",
      [["sensor 1", "identifier"], ["sensor 2", "identifier"], ["sensor 3", "identifier"]],
      ["Lamod.LamodSet3pAll", "Lamod.LamodGet3pAll"]),
+    (RngAzElArray, "Range Azimuth Elevation Array", None,
+     [["range", "km"], ["azimuth", "degree"], ["elevation", "degree"], ["range rate (rngdot)", "km/s"],
+      ["azimuth rate (azdot)", "degree/s"], ["elevation rate (eldot)", "degree/s"]],
+     ["ZuredFuncService.RAEToECI"]),
     (AssociationMultiplierArray, "Association Multiplier Array", None, None,
      ["RotasService.RotasGetAssocMultipliers", "RotasService.RotasSetAssocMultipliers"]),
 ])
@@ -184,9 +195,67 @@ def test_concurrent_view_documentation_names_every_option():
 @pytest.mark.parametrize("cls, size", [
     (TopocentricComponentsArray, HEADER + WORD + 10 * 8),
     (CollisionArray, HEADER + WORD + 4 * 8),
+    (RngAzElArray, HEADER + WORD + 6 * 8),
     (ConcurrentViewOptions, HEADER + WORD + 4 * 4 + 56),
     (AssociationMultiplierArray, HEADER + WORD + 12 * 4 + 56),
 ])
 def test_instance_sizes(cls, size):
     assert cls.__basicsize__ == size
     assert "__dict__" not in dir(cls)
+
+
+RAE = ["rng", "az", "el", "rng_rate", "az_rate", "el_rate"]
+
+
+@pytest.mark.parametrize("args, kwargs, expected", [
+    ((), {}, [0.0] * 6),
+    ((100.0, 45.0), {}, [100.0, 45.0, 0.0, 0.0, 0.0, 0.0]),
+    ((), {"el": 10}, [0.0, 0.0, 10.0, 0.0, 0.0, 0.0]),
+    ((1, 2, 3, 4, 5, 6), {}, [1.0, 2.0, 3.0, 4.0, 5.0, 6.0]),
+    ((1,), {"el_rate": 6, "az": 2}, [1.0, 2.0, 0.0, 0.0, 0.0, 6.0]),
+    ((1, 2, 3, 4, 5, 6, 7), {}, (TypeError, "__init__() takes at most 6 positional arguments (7 given)")),
+    ((), {"rng": "x"}, (TypeError, None)),
+    ((1, "x"), {}, (TypeError, None)),
+    ((1,), {"rng": 2}, (TypeError, "__init__() got multiple values for keyword argument 'rng'")),
+    ((), {"range": 2}, (TypeError, "__init__() got an unexpected keyword argument 'range'")),
+    ((), {"el": 10 ** 400}, (OverflowError, None)),
+])
+def test_range_azel_from_its_values(args, kwargs, expected):
+    if isinstance(expected, tuple):
+        error, message = expected
+        with pytest.raises(error) as e:
+            RngAzElArray(*args, **kwargs)
+        if message:
+            assert str(e.value) == message
+        return
+    r = RngAzElArray(*args, **kwargs)
+    assert [getattr(r, n) for n in RAE] == expected
+
+
+def test_range_azel_converts_every_value_before_storing_any():
+    order = []
+
+    class Number:
+        def __init__(self, name, fail=False):
+            self.name, self.fail = name, fail
+
+        def __float__(self):
+            order.append(self.name)
+            if self.fail:
+                raise ValueError(self.name)
+            return 1.0
+
+    RngAzElArray(**{n: Number(n) for n in reversed(RAE)})
+    assert order == RAE
+    order.clear()
+    with pytest.raises(ValueError, match="el_rate"):
+        RngAzElArray(*[Number(n, n == "el_rate") for n in RAE])
+    assert order == RAE
+
+
+def test_range_azel_values_are_set_at_creation():
+    sub = type("Sub", (RngAzElArray,), {"__init__": lambda self, *a, **k: None})
+    assert sub(7.0, az=8.0).az == 8.0 and sub(7.0).rng == 7.0
+    r = RngAzElArray(1.0)
+    r.__init__(2.0)  # an explicit __init__ changes nothing
+    assert r.rng == 1.0
