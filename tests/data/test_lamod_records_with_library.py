@@ -11,6 +11,7 @@ import ctypes
 
 import pytest
 
+from fresh import run_fresh
 from korvane import standin
 from korvane.data.geodetic_point import LLH
 from korvane.data.lamod import _addresses
@@ -24,9 +25,6 @@ D, I, L, P = ctypes.c_double, ctypes.c_int32, ctypes.c_int64, ctypes.c_void_p
 lib = ctypes.CDLL(standin.library_path("Lamod"))
 for _name, _res, _args in [
     ("LamodInit", I, [L]),
-    ("LamodLoadCard", I, [ctypes.c_char_p]),
-    ("LamodSet1pAll", None, [I, D, D, D, I, I, I, I, ctypes.c_char, I, D]),
-    ("LamodInitSenSat", L, [I, L]),
     ("LamodGetNumPasses", I, [L]),
     ("LamodGetRiseCulmSetTimes", I, [L, P]),
     ("LamodComputeLookAngle", I, [L, D, P, P, P, P]),
@@ -64,19 +62,6 @@ def test_look_angle_fills_the_look_record(journal):
     assert [getattr(look.sat_elts, n) for n in STATE] == pattern(3, 9)
 
 
-def test_look_angle_of_a_real_pair():
-    for card in (b"SENSOR 211 40 -105 1.6 10", b"SATELLITE 90001 500 97.4 -105 0 27088"):
-        assert lib.LamodLoadCard(card) == 0
-    key = lib.LamodInitSenSat(211, 90001)
-    look = LamodLook()
-    assert lib.LamodComputeLookAngle(key, EPOCH + 0.01, *_addresses.look(look)) == 0
-    assert look.look_code in (0, 1, 2) and look.time_utc == EPOCH + 0.01
-    assert look.time_mse == pytest.approx(0.01 * 1440.0)
-    assert 0.0 <= look.az < 360.0 and look.rng > 0.0
-    assert (look.sen_elts.lat, look.sen_elts.lon, look.sen_elts.height) == (40.0, -105.0, 1.6)
-    assert look.sat_elts.height == pytest.approx(500.0)
-
-
 @pytest.mark.parametrize("count", [2, 3, 1])
 def test_passes_fill_the_rows_and_build_one_pass_per_row(journal, count):
     if count != 2:
@@ -94,20 +79,50 @@ def test_passes_fill_the_rows_and_build_one_pass_per_row(journal, count):
     assert journal.lines() == ["LamodGetNumPasses(12345)", "LamodGetRiseCulmSetTimes(12345, out)"]
 
 
-def test_passes_of_a_real_pair_in_row_order():
-    for card in (b"SENSOR 211 40 -105 1.6 10", b"SATELLITE 90001 500 97.4 -105 0 27088"):
-        assert lib.LamodLoadCard(card) == 0
-    lib.LamodSet1pAll(1, EPOCH, EPOCH + 0.5, 1.0, 0, 0, 0, 0, b"O", 0, 0.0)
-    key = lib.LamodInitSenSat(211, 90001)
-    n = lib.LamodGetNumPasses(key)
-    assert n > 0
-    passes = RiseCulmSetList(n)
-    assert lib.LamodGetRiseCulmSetTimes(key, _addresses.passes(passes)[0]) == 0
-    _addresses.build_passes(passes)
-    times = [(p.rise_tai, p.culm_tai, p.set_tai) for p in passes.rise_culm_set_times]
-    assert len(times) == n
-    assert all(EPOCH <= r < c < s <= EPOCH + 0.5 for r, c, s in times)
-    assert [t[0] for t in times] == sorted(t[0] for t in times)
+REAL_PAIR = """
+import ctypes, json
+from korvane import standin
+from korvane.data.lamod import _addresses
+from korvane.data.lamod.lookangle_record import LamodLook
+from korvane.data.lamod.pass_event_table import RiseCulmSetList
+
+D, I, L, P = ctypes.c_double, ctypes.c_int32, ctypes.c_int64, ctypes.c_void_p
+lib = ctypes.CDLL(standin.library_path("Lamod"))
+lib.LamodLoadCard.argtypes = [ctypes.c_char_p]
+lib.LamodSet1pAll.argtypes = [I, D, D, D, I, I, I, I, ctypes.c_char, I, D]
+lib.LamodInitSenSat.restype, lib.LamodInitSenSat.argtypes = L, [I, L]
+lib.LamodGetNumPasses.argtypes = [L]
+lib.LamodGetRiseCulmSetTimes.argtypes = [L, P]
+lib.LamodComputeLookAngle.argtypes = [L, D, P, P, P, P]
+for card in (b"SENSOR 211 40 -105 1.6 10", b"SATELLITE 90001 500 97.4 -105 0 27088"):
+    assert lib.LamodLoadCard(card) == 0
+lib.LamodSet1pAll(1, 27088.0, 27088.5, 1.0, 0, 0, 0, 0, b"O", 0, 0.0)
+key = lib.LamodInitSenSat(211, 90001)
+look = LamodLook()
+code = lib.LamodComputeLookAngle(key, 27088.01, *_addresses.look(look))
+n = lib.LamodGetNumPasses(key)
+passes = RiseCulmSetList(n)
+rc = lib.LamodGetRiseCulmSetTimes(key, _addresses.passes(passes)[0])
+_addresses.build_passes(passes)
+print(json.dumps({
+    "code": code, "look_code": look.look_code, "look": list(look.look_array),
+    "sen": [look.sen_elts.lat, look.sen_elts.lon, look.sen_elts.height], "sat_height": look.sat_elts.height,
+    "n": n, "rc": rc, "passes": [[p.rise_tai, p.culm_tai, p.set_tai] for p in passes.rise_culm_set_times]}))
+"""
+
+
+def test_a_real_pair_fills_the_look_and_its_passes():
+    # in a fresh interpreter: pair keys are handed out once per process
+    got = run_fresh(REAL_PAIR)
+    assert got["code"] == 0 and got["look_code"] in (0, 1, 2)
+    time_utc, time_mse, el, az, rng, _ = got["look"]
+    assert time_utc == EPOCH + 0.01 and time_mse == pytest.approx(0.01 * 1440.0)
+    assert 0.0 <= az < 360.0 and rng > 0.0 and -90.0 <= el <= 90.0
+    assert got["sen"] == [40.0, -105.0, 1.6] and got["sat_height"] == pytest.approx(500.0)
+    assert got["n"] > 0 and got["rc"] == 0 and len(got["passes"]) == got["n"]
+    assert all(EPOCH <= r < c < s <= EPOCH + 0.5 for r, c, s in got["passes"])
+    rises = [p[0] for p in got["passes"]]
+    assert rises == sorted(rises)
 
 
 def test_no_passes_no_rows():

@@ -5,6 +5,7 @@ array built from its values, and the class documentation and layout of the
 array records."""
 
 import copy
+import gc
 import hashlib
 import math
 import pickle
@@ -202,6 +203,7 @@ def test_concurrent_view_documentation_names_every_option():
 def test_instance_sizes(cls, size):
     assert cls.__basicsize__ == size
     assert "__dict__" not in dir(cls)
+    assert not gc.is_tracked(cls())  # no object fields: freed by reference counting alone
 
 
 RAE = ["rng", "az", "el", "rng_rate", "az_rate", "el_rate"]
