@@ -230,21 +230,17 @@ struct ArrayRecord {
     }
 
     // The second array (a record with two): the same element type, its own
-    // slot and table; none otherwise.
-    static constexpr Py_ssize_t N2 = [] {
+    // slot and table.
+    static constexpr size_t n_second = [] {
         if constexpr (HasSecondArray<Decl>::value) {
             using M = ArrayMember<std::remove_cv_t<decltype(Decl::second_array)>>;
             static_assert(std::is_same_v<typename M::Element, T>, "both arrays hold one element type");
-            static_assert(sizeof(Decl::second_elements) / sizeof(Decl::second_elements[0]) <= (size_t)M::size,
-                          "one property per element at most");
-            return M::size;
+            constexpr size_t n = sizeof(Decl::second_elements) / sizeof(Decl::second_elements[0]);
+            static_assert(n <= (size_t)M::size, "one property per element at most");
+            return n;
         } else {
-            return Py_ssize_t(0);
+            return size_t(0);
         }
-    }();
-    static constexpr size_t n_second = [] {
-        if constexpr (HasSecondArray<Decl>::value) return sizeof(Decl::second_elements) / sizeof(Decl::second_elements[0]);
-        else return size_t(0);
     }();
 
     static inline PyTypeObject type = blank_type();
@@ -269,6 +265,7 @@ struct ArrayRecord {
     // own view (its bounds and its "Memoryview is not initialized").
     template <int A>
     static T *element(PyObject *o, void *index) {
+        static_assert(!Decl::elements_through_view || HasView<Decl>::value, "elements through a view need one");
         if constexpr (A == 0 && Decl::elements_through_view)
             return at<T>(reinterpret_cast<Object *>(o)->*(Decl::view), (Py_ssize_t)(intptr_t)index);
         else return array_at<A>(o) + (intptr_t)index;
