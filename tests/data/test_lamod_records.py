@@ -3,7 +3,7 @@ data as the look-angle service reaches them: their C layouts and the
 addresses it hands the library (through the headers' accessors and the
 published slots), their state records and vectors, plain int fields,
 construction in object creation, collection and the guards that keep a
-None field's address from the library."""
+None field's address from the library; making and dropping them keeps no memory."""
 
 import ctypes
 import gc
@@ -14,12 +14,15 @@ import pytest
 
 from geomkit.vector3 import Vector3
 from korvane.data.geodetic_point import LLH
+from korvane.data.fov.fov_target_table import FovTarget, FovTargetList
 from korvane.data.geodetic_state import PosVelLLH
 from korvane.data.lamod import _addresses
 from korvane.data.lamod.joint_view_settings import ConcurrentViewOptions
 from korvane.data.lamod.lookangle_record import LamodLook
 from korvane.data.lamod.orbit_sensor_view import OrbSenViewData
-from record_support import HEADER, WORD, collector_clear, field, slot, slot_address, table, vtab_field
+from korvane.data.lamod.pass_event_table import RiseCulmSetList
+from korvane.data.zured_func.range_azel_table import RngAzElArray
+from record_support import HEADER, WORD, collector_clear, field, grows, slot, slot_address, table, vtab_field
 
 VIEW_SIZE = 56
 STATE = ["pos_x", "pos_y", "pos_z", "vel_x", "vel_y", "vel_z", "lat", "lon", "height"]
@@ -315,3 +318,30 @@ def test_cycles_through_object_fields_are_collected(cls, name):
     gc.collect()
     assert gone() is None
     assert sys.getrefcount(held) == 2  # only the local: the record released it
+
+
+def _build_passes():
+    passes = RiseCulmSetList(4)
+    _addresses.build_passes(passes)
+    return passes
+
+
+def _fill_look():
+    look = LamodLook()
+    look.look_array[2] = 1.0
+    return _addresses.look(look)
+
+
+def _failed_range():
+    try:
+        RngAzElArray(1.0, "x")
+    except TypeError:
+        pass
+
+
+@pytest.mark.parametrize("make", [LamodLook, OrbSenViewData, ConcurrentViewOptions, _build_passes, _fill_look,
+                                  FovTargetList, lambda: FovTarget(1, 2, 3, 4, 5, 6), _failed_range],
+                         ids=["look", "view data", "options", "passes", "look addresses", "targets", "target",
+                              "refused range"])
+def test_making_and_dropping_records_keeps_no_memory(make):
+    assert not grows(make, count=20_000)
