@@ -1,10 +1,12 @@
 """An example session: initialise the registry with a library folder, use the
-services, tear everything down.
+services, tear everything down; then plan a transfer between two orbits,
+which needs no library.
 
     python3 examples/session.py              # the stand-in library
     python3 examples/session.py /opt/lib     # a folder holding the real library files
 """
 
+import math
 import pickle
 import sys
 
@@ -22,6 +24,9 @@ from korvane.services.earth_model_front import EnvConstService
 from korvane.services.library_main_front import DllMainService
 from korvane.services.services import Services
 from korvane.services.timekeeping_front import TimeFuncService
+from korvane.zured.maneuver import plan_lambert, plan_lambert_pykep
+
+MU = 398600.4418  # km^3/s^2
 
 
 def main(folder):
@@ -92,5 +97,30 @@ def main(folder):
     print("torn down; registry initialised:", registry.is_initialized)
 
 
+def plan_transfers():
+    # From a 7000 km circular orbit to a point of a 9000 km one, a third of a
+    # turn ahead, in three and a half hours: up to two revolutions on the way.
+    r_start = Vector3(7000.0, 0.0, 0.0)
+    v_start = Vector3(0.0, math.sqrt(MU / 7000.0), 0.0)
+    angle = 2 * math.pi / 3
+    r_end = Vector3(9000.0 * math.cos(angle), 9000.0 * math.sin(angle), 0.0)
+    speed = math.sqrt(MU / 9000.0)
+    v_end = Vector3(-speed * math.sin(angle), speed * math.cos(angle), 0.0)
+    plan = plan_lambert(r_start, v_start, 0.0, r_end, v_end, 12600.0, True, 2)
+    print("transfers in 3.5 hours:", len(plan.burns))
+    for k, (first, second) in enumerate(plan.burns):
+        dv1, dv2 = first.delta_v, second.delta_v
+        print("  solution %d: burn at %6.0f s of %.4f km/s, burn at %6.0f s of %.4f km/s, total %.4f km/s"
+              % (k, first.time, dv1.magnitude(), second.time, dv2.magnitude(), dv1.magnitude() + dv2.magnitude()))
+
+    # The same transfer between two states (times in days since 1950); the
+    # planner prints the number of solutions and the first one's two burns.
+    start = ECI_Date(27000.25, r_start, v_start)
+    end = ECI_Date(27000.25 + 12600.0 / 86400.0, r_end, v_end)
+    first, second = plan_lambert_pykep(start, end)
+    print("first solution's burns at days %.6f and %.6f" % (first.time, second.time))
+
+
 if __name__ == "__main__":
     main(sys.argv[1] if len(sys.argv) > 1 else standin.folder())
+    plan_transfers()

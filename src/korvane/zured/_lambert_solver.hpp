@@ -123,7 +123,7 @@ struct Problem {
         if (std::fabs(ghi) <= 1e-13 * tof) { psi_out = hi; return true; }
         double psi = 0.5 * (lo + hi), best = psi, best_g = HUGE_VAL;
         for (int it = 0; it < 300; ++it) {
-            double y, t, dt;
+            double y, t, dt = 0.0;  // set only where there is an arc
             const bool arc = eval(psi, y, t, &dt);
             const double g = arc ? t - tof : -tof;
             if (std::fabs(g) < best_g) { best_g = std::fabs(g); best = psi; }
