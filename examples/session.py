@@ -19,6 +19,9 @@ from korvane.data.elements.frame_state import ECI_Date
 from korvane.data.geodetic_point import LLH
 from korvane.data.keys.observation_key_pair import ThreeObsKeyArray
 from korvane.data.keys.satellite_key import SatKey
+from korvane.data.lamod.lookangle_record import LamodLook
+from korvane.data.zured_func.range_azel_table import RngAzElArray
+from korvane.data.zured_func.topocentric_table import TopocentricComponentsArray
 from korvane.services.earth_model_front import EnvConstService
 from korvane.services.library_main_front import DllMainService
 from korvane.services.observation_front import ObsService
@@ -79,6 +82,19 @@ def main(folder):
         point = LLH(40.0, -105.0, 1.6)
         print("ECI_Date at day %.6f: pos %r, vel %r" % (state.time, state.pos, state.vel))
         print("geodetic point: lat %.1f, lon %.1f, height %.1f km" % (point.lat, point.lon, point.height))
+
+        # A look record: its properties and its look_array view share six doubles.
+        look = LamodLook()
+        look.look_array[3] = 123.5
+        look.rng = 1500.0
+        print("look: code %d, az %.1f, look_array %s, sensor state %s"
+              % (look.look_code, look.az, list(look.look_array), type(look.sen_elts).__name__))
+        rae = RngAzElArray(100.0, 45.0)
+        print("range/azimuth/elevation: rng %.1f, az %.1f, el %.1f" % (rae.rng, rae.az, rae.el))
+        topo = TopocentricComponentsArray()
+        topo.ra, topo.dec, topo.rng_rate = 120.25, -15.5, 0.75
+        back = pickle.loads(pickle.dumps(topo))
+        print("topocentric through pickle: ra %.2f, dec %.2f, rng_rate %.2f" % (back.ra, back.dec, back.rng_rate))
 
         # Observations: three B3 cards made from fields (characters as their
         # codes), added to the library's set, listed in time order.

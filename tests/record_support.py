@@ -124,3 +124,14 @@ def c_fields(obj, fields, vtab=False):
     fields the address of the object held."""
     layout = c_layout(fields, vtab).from_address(id(obj))
     return {n: getattr(layout, n) for n, _ in fields}
+
+
+_TP_CLEAR = 24 + 21 * WORD  # after the header and 21 pointer-sized fields of the type object
+
+
+def collector_clear(obj):
+    """Runs the clearing that the cycle collector applies to `obj` (its
+    class's tp_clear), so that what a cleared object holds can be seen."""
+    clear = ctypes.c_void_p.from_address(id(type(obj)) + _TP_CLEAR).value
+    assert clear, "%s takes no part in cyclic collection" % type(obj).__name__
+    assert ctypes.PYFUNCTYPE(ctypes.c_int, ctypes.py_object)(clear)(obj) == 0

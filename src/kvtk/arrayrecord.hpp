@@ -47,11 +47,33 @@
 // visited in that order, set to None when the collector clears the record,
 // released in that order with it (`construct` gives them their values; they
 // are null until then).
-// ArrayDefaults: no description line under the title; pickles (false: the
-// refusal of a class whose construction does work); `construct` sets further
-// fields after allocation; `extra_getset` adds properties (null-terminated).
+//
+// Plain fields beside the array, as field specs (fields.hpp), each a property:
+//
+//       static constexpr std::array fields = {                 // read-write
+//           kvtk::field::Int32::spec("view_option", offsetof(Object, view_option), 0, "...")};
+//       static constexpr std::array read_only_fields = {...};  // read only
+//
+// (an Instance field takes None or an instance of its class, else TypeError
+// "Cannot convert ..."); a second array with its own slot and table:
+//
+//       static constexpr auto to_ptr_slot = &VTab::angles_to_ptr;   // where slot 0 is not `to_ptr`
+//       static constexpr auto second_array = &Object::off_boresight_array;
+//       static constexpr auto second_to_ptr_slot = &VTab::off_boresight_to_ptr;
+//       static constexpr kvtk::ArrayElement second_elements[] = {...};
+//       static constexpr const char *second_description = "...", *second_heading = nullptr;
+//
+// ArrayDefaults: no description line under the title and no heading over
+// the table; pickles (false: the refusal of a class whose construction does
+// work); element properties over the array itself (`elements_through_view`:
+// through the view, with its bounds and its "Memoryview is not initialized");
+// construction ignores its arguments (`values_from_arguments`: the elements
+// from optional arguments named by their properties, all converted before
+// any is stored); `construct` sets further fields after allocation;
+// `extra_getset` adds properties (null-terminated).
 #pragma once
 #include "callargs.hpp"
+#include "fields.hpp"
 #include "methodtype.hpp"
 #include "pickle.hpp"
 #include "typeimport.hpp"
@@ -69,33 +91,55 @@ struct ArrayElement {
     const char *doc;       // the property's documentation string
 };
 
-// The class documentation of an array record: title, description, the table
-// of elements (Array Index, Element Name, Units), then "Used in:".
-inline std::string array_doc(const char *title, const char *description, const ArrayElement *elements, size_t n,
-                             const char *const *used_in, size_t n_used) {
+// One table of a record's class documentation: a description above it, an
+// optional heading, then a row per element (Array Index, Element Name, Units).
+struct DocTable {
+    const char *description;
+    const char *heading;
+    const ArrayElement *elements;
+    size_t n;
+};
+
+inline std::string doc_table(const DocTable &t) {
+    std::string doc;
+    if (t.description) doc += "\n" + std::string(t.description) + "\n";
+    if (!t.n) return doc;
     const std::string heads[3] = {"Array Index", "Element Name", "Units"};
     size_t w[3] = {heads[0].size(), heads[1].size(), heads[2].size()};
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < t.n; ++i) {
         w[0] = std::max(w[0], std::to_string(i).size());
-        w[1] = std::max(w[1], std::strlen(elements[i].name));
-        w[2] = std::max(w[2], std::strlen(elements[i].unit));
+        w[1] = std::max(w[1], std::strlen(t.elements[i].name));
+        w[2] = std::max(w[2], std::strlen(t.elements[i].unit));
     }
     auto row = [&](const std::string &a, const std::string &b, const std::string &c) {
         return a + std::string(w[0] - a.size(), ' ') + " | " + b + std::string(w[1] - b.size(), ' ') + " | " + c +
                "\n";
     };
+    doc += "\n";
+    if (t.heading) doc += std::string(t.heading) + "\n";
+    doc += row(heads[0], heads[1], heads[2]);
+    doc += row(std::string(w[0], '-'), std::string(w[1], '-'), std::string(w[2], '-'));
+    for (size_t i = 0; i < t.n; ++i) doc += row(std::to_string(i), t.elements[i].name, t.elements[i].unit);
+    return doc;
+}
+
+// The class documentation of an array record: title, then each table with
+// its description, then "Used in:".
+inline std::string array_doc(const char *title, const DocTable *tables, size_t n_tables, const char *const *used_in,
+                             size_t n_used) {
     std::string doc = std::string(title) + "\n";
-    if (description) doc += "\n" + std::string(description) + "\n";
-    if (n) {
-        doc += "\n" + row(heads[0], heads[1], heads[2]);
-        doc += row(std::string(w[0], '-'), std::string(w[1], '-'), std::string(w[2], '-'));
-        for (size_t i = 0; i < n; ++i) doc += row(std::to_string(i), elements[i].name, elements[i].unit);
-    }
+    for (size_t i = 0; i < n_tables; ++i) doc += doc_table(tables[i]);
     if (n_used) {
         doc += "\nUsed in:\n";
         for (size_t i = 0; i < n_used; ++i) doc += std::string("    ") + used_in[i] + "\n";
     }
     return doc;
+}
+
+inline std::string array_doc(const char *title, const char *description, const ArrayElement *elements, size_t n,
+                             const char *const *used_in, size_t n_used) {
+    const DocTable table{description, nullptr, elements, n};
+    return array_doc(title, &table, 1, used_in, n_used);
 }
 
 // Converts the values of `o` into `out[0..n)`, each as the element's property
@@ -143,6 +187,14 @@ template <class D, class = void> struct HasObjects : std::false_type {};
 template <class D> struct HasObjects<D, std::void_t<decltype(D::objects)>> : std::true_type {};
 template <class D, class = void> struct HasView : std::false_type {};
 template <class D> struct HasView<D, std::void_t<decltype(D::view)>> : std::true_type {};
+template <class D, class = void> struct HasToPtrSlot : std::false_type {};
+template <class D> struct HasToPtrSlot<D, std::void_t<decltype(D::to_ptr_slot)>> : std::true_type {};
+template <class D, class = void> struct HasFields : std::false_type {};
+template <class D> struct HasFields<D, std::void_t<decltype(D::fields)>> : std::true_type {};
+template <class D, class = void> struct HasReadOnlyFields : std::false_type {};
+template <class D> struct HasReadOnlyFields<D, std::void_t<decltype(D::read_only_fields)>> : std::true_type {};
+template <class D, class = void> struct HasSecondArray : std::false_type {};
+template <class D> struct HasSecondArray<D, std::void_t<decltype(D::second_array)>> : std::true_type {};
 
 template <class M> struct ArrayMember;
 template <class O, class T, size_t N> struct ArrayMember<T (O::*)[N]> {
@@ -152,6 +204,9 @@ template <class O, class T, size_t N> struct ArrayMember<T (O::*)[N]> {
 
 struct ArrayDefaults {
     static constexpr const char *description = nullptr;
+    static constexpr const char *heading = nullptr;
+    static constexpr bool elements_through_view = false;
+    static constexpr bool values_from_arguments = false;
     static constexpr bool pickles = true;
     static bool construct(void *) { return true; }
     static inline PyGetSetDef *extra_getset = nullptr;
@@ -174,16 +229,55 @@ struct ArrayRecord {
         else return nullptr;
     }
 
+    // The second array (a record with two): the same element type, its own
+    // slot and table.
+    static constexpr size_t n_second = [] {
+        if constexpr (HasSecondArray<Decl>::value) {
+            using M = ArrayMember<std::remove_cv_t<decltype(Decl::second_array)>>;
+            static_assert(std::is_same_v<typename M::Element, T>, "both arrays hold one element type");
+            constexpr size_t n = sizeof(Decl::second_elements) / sizeof(Decl::second_elements[0]);
+            static_assert(n <= (size_t)M::size, "one property per element at most");
+            return n;
+        } else {
+            return size_t(0);
+        }
+    }();
+
     static inline PyTypeObject type = blank_type();
     static inline VTab vtab{};
 
     static T *array_of(PyObject *o) { return reinterpret_cast<Object *>(o)->*(Decl::array); }
 
-    // Slot 0: a pointer computation, no checks.
+    template <int A>
+    static T *array_at(PyObject *o) {
+        if constexpr (A == 0) return array_of(o);
+        else return reinterpret_cast<Object *>(o)->*(Decl::second_array);
+    }
+
+    // The slots: a pointer computation, no checks.
     static T *to_ptr(Object *self) { return self->*(Decl::array); }
+    static T *second_to_ptr(Object *self) {
+        if constexpr (HasSecondArray<Decl>::value) return self->*(Decl::second_array);
+        else return nullptr;
+    }
 
-    static PyObject *get(PyObject *o, void *index) { return to_py(array_of(o)[(intptr_t)index]); }
+    // Element properties: array A's element `index`, or through the record's
+    // own view (its bounds and its "Memoryview is not initialized").
+    template <int A>
+    static T *element(PyObject *o, void *index) {
+        static_assert(!Decl::elements_through_view || HasView<Decl>::value, "elements through a view need one");
+        if constexpr (A == 0 && Decl::elements_through_view)
+            return at<T>(reinterpret_cast<Object *>(o)->*(Decl::view), (Py_ssize_t)(intptr_t)index);
+        else return array_at<A>(o) + (intptr_t)index;
+    }
 
+    template <int A>
+    static PyObject *get(PyObject *o, void *index) {
+        T *p = element<A>(o, index);
+        return p ? to_py(*p) : nullptr;
+    }
+
+    template <int A>
     static int set(PyObject *o, PyObject *value, void *index) {
         if (!value) {
             PyErr_SetString(PyExc_NotImplementedError, "__del__");
@@ -191,15 +285,36 @@ struct ArrayRecord {
         }
         T v;
         if (!to_c(value, &v)) return -1;
-        array_of(o)[(intptr_t)index] = v;
+        T *p = element<A>(o, index);
+        if (!p) return -1;
+        *p = v;
         return 0;
     }
 
-    static PyObject *tp_new(PyTypeObject *t, PyObject *, PyObject *) {
+    static inline PyObject *names[n_elements ? n_elements : 1] = {};  // interned: the constructor's keywords
+
+    // The elements given by position or keyword, converted in index order;
+    // an element not given is 0.
+    static bool values_from_args(PyObject *args, PyObject *kwds, T values[N]) {
+        PyObject *given[n_elements ? n_elements : 1];
+        if (!parse_optional("__init__", args, kwds, names, (Py_ssize_t)n_elements, 0, given)) return false;
+        for (Py_ssize_t i = 0; i < N; ++i) values[i] = T{};
+        for (size_t i = 0; i < n_elements; ++i)
+            if (given[i] && !to_c(given[i], &values[i])) return false;
+        return true;
+    }
+
+    static PyObject *tp_new(PyTypeObject *t, PyObject *args, PyObject *kwds) {
+        T values[N];
+        if constexpr (Decl::values_from_arguments) {
+            static_assert(!Decl::pickles, "a record made from its arguments does not pickle");
+            if (!values_from_args(args, kwds, values)) return nullptr;
+        }
         Ref o(new_instance(t));
         if (!o) return nullptr;
         Object *self = reinterpret_cast<Object *>(o.get());
         self->vtab = &vtab;
+        if constexpr (Decl::values_from_arguments) std::memcpy(self->*(Decl::array), values, sizeof values);
         if constexpr (HasView<Decl>::value) set_over(self->*(Decl::view), self->*(Decl::array), N);
         if (!Decl::construct(self)) return nullptr;
         return o.release();
@@ -261,19 +376,49 @@ struct ArrayRecord {
 
     // -- the class ------------------------------------------------------------------
 
+    static DocTable second_table() {
+        if constexpr (HasSecondArray<Decl>::value)
+            return {Decl::second_description, Decl::second_heading, Decl::second_elements, n_second};
+        else return {nullptr, nullptr, nullptr, 0};
+    }
+    static const char *const *used_in() {
+        if constexpr (HasUsedIn<Decl>::value) return Decl::used_in;
+        else return nullptr;
+    }
+    static size_t n_used() {
+        if constexpr (HasUsedIn<Decl>::value) return sizeof(Decl::used_in) / sizeof(Decl::used_in[0]);
+        else return 0;
+    }
+
     static inline std::vector<PyGetSetDef> getset;
     static inline PyMethodDef methods[3] = {};
     static inline std::string name, doc;
 
     static bool ready(PyObject *m) {
         if (!ready_views()) return false;
-        vtab.to_ptr = &to_ptr;
+        if constexpr (HasToPtrSlot<Decl>::value) vtab.*(Decl::to_ptr_slot) = &to_ptr;
+        else vtab.to_ptr = &to_ptr;
+        if constexpr (HasSecondArray<Decl>::value) vtab.*(Decl::second_to_ptr_slot) = &second_to_ptr;
         getset.clear();
         for (size_t i = 0; i < n_elements; ++i)
-            getset.push_back({elements()[i].property, get, set, elements()[i].doc, (void *)(intptr_t)i});
+            getset.push_back({elements()[i].property, get<0>, set<0>, elements()[i].doc, (void *)(intptr_t)i});
+        if constexpr (HasSecondArray<Decl>::value)
+            for (size_t i = 0; i < n_second; ++i)
+                getset.push_back({Decl::second_elements[i].property, get<1>, set<1>, Decl::second_elements[i].doc,
+                                  (void *)(intptr_t)i});
         if constexpr (HasView<Decl>::value)
             getset.push_back({Decl::view_property, get_view, nullptr, Decl::view_doc, nullptr});
+        if constexpr (HasFields<Decl>::value)
+            for (const field::Spec &f : Decl::fields)
+                getset.push_back({f.name, field::getter_for(f.kind), field::setter_for(f.kind), f.doc,
+                                  const_cast<field::Spec *>(&f)});
+        if constexpr (HasReadOnlyFields<Decl>::value)
+            for (const field::Spec &f : Decl::read_only_fields)
+                getset.push_back({f.name, field::getter_for(f.kind), nullptr, f.doc, const_cast<field::Spec *>(&f)});
         for (PyGetSetDef *g = Decl::extra_getset; g && g->name; ++g) getset.push_back(*g);
+        if constexpr (Decl::values_from_arguments)
+            for (size_t i = 0; i < n_elements; ++i)
+                if (!(names[i] = PyUnicode_InternFromString(elements()[i].property))) return false;
         getset.push_back({nullptr, nullptr, nullptr, nullptr, nullptr});
         const char *short_name = std::strrchr(Decl::cls, '.') + 1;
         PickleSpec::cls = short_name;
@@ -285,11 +430,8 @@ struct ArrayRecord {
             methods[1] = refusing_setstate_def();
         }
         name = Decl::cls;
-        if constexpr (HasUsedIn<Decl>::value)
-            doc = array_doc(Decl::title, Decl::description, elements(), n_elements, Decl::used_in,
-                            sizeof(Decl::used_in) / sizeof(Decl::used_in[0]));
-        else
-            doc = array_doc(Decl::title, Decl::description, elements(), n_elements, nullptr, 0);
+        const DocTable tables[2] = {{Decl::description, Decl::heading, elements(), n_elements}, second_table()};
+        doc = array_doc(Decl::title, tables, HasSecondArray<Decl>::value ? 2 : 1, used_in(), n_used());
         type.tp_name = name.c_str();
         type.tp_doc = doc.c_str();
         type.tp_basicsize = sizeof(Object);

@@ -173,10 +173,13 @@ template <class R> inline R failed() {
     else return R{};
 }
 
-// Whether a result means an exception is set.
+// Whether a result means an exception is set.  A body whose result is a
+// number returns its zero value (failed<R>()) whenever it fails, so only a
+// zero result needs the look at the error indicator.
 template <class R> inline bool is_failure(const R &r) {
     if constexpr (std::is_pointer_v<R>) return r == nullptr;
     else if constexpr (HoldsObject<R>::value) return r.obj == nullptr;
+    else if constexpr (std::is_arithmetic_v<R>) return r == R{} && PyErr_Occurred() != nullptr;
     else return PyErr_Occurred() != nullptr;
 }
 

@@ -140,6 +140,16 @@ int set(PyObject *o, PyObject *v, void *closure) {
     } else if constexpr (K == Kind::Text) {
         if (!expect_text(v)) return -1;
         Py_SETREF(s.at<PyObject *>(o), new_ref(v));
+    } else if constexpr (K == Kind::Instance) {
+        // None, or an instance of the field's class or of a subclass; the
+        // record stores a reference, never a copy.
+        PyTypeObject *cls = *s.cls;
+        if (v != Py_None && (!cls || !PyObject_TypeCheck(v, cls))) {
+            PyErr_Format(PyExc_TypeError, "Cannot convert %.200s to %.200s", Py_TYPE(v)->tp_name,
+                         cls ? cls->tp_name : "an imported class");
+            return -1;
+        }
+        Py_SETREF(s.at<PyObject *>(o), new_ref(v));
     } else {
         static_assert(K == Kind::Int32, "no writable field of this kind");
     }
@@ -151,6 +161,7 @@ inline setter setter_for(Kind k) {
     case Kind::Int32: return set<Kind::Int32>;
     case Kind::Double: return set<Kind::Double>;
     case Kind::Text: return set<Kind::Text>;
+    case Kind::Instance: return set<Kind::Instance>;
     default: return nullptr;
     }
 }

@@ -32,14 +32,110 @@
 // of `width` values; `fixed_rows` 0 takes the row count from a required `size`
 // argument (0 rows: no storage), otherwise every record has that many rows and
 // construction ignores its arguments.
+//
+// A list of rows may name its row class instead of `make`:
+//
+//       using Row = RiseCulmSetTimeRow;   // a RowClass declaration (below)
+//
+// and the build then makes each row object directly from the row's values.
+//
+// Row classes: a few doubles made once from exactly that many values (by
+// position or keyword, all converted before any is stored), read-only
+// properties, no method table, no instance dictionary, no part in cyclic
+// collection, no pickling (construction does work of its own):
+//
+//   struct RiseCulmSetTimeRow {
+//       using Object = RiseCulmSetTimeObject;   // PyObject_HEAD, then the doubles
+//       static constexpr const char *cls = "korvane.data.lamod.pass_event_table.RiseCulmSetTime";
+//       static constexpr const char *doc = "...";
+//       static constexpr kvtk::RowField fields[] = {   // constructor order
+//           {"rise_tai", offsetof(Object, rise_tai), 0, "Rise time in DS1950 TAI"}, ...};
+//   };
+//   kvtk::RowClass<RiseCulmSetTimeRow>::ready(module)
 #pragma once
 #include "callargs.hpp"
 #include "pickle.hpp"
 #include "typeimport.hpp"
 #include "view.hpp"
 #include <string>
+#include <type_traits>
 
 namespace kvtk {
+
+struct RowField {
+    const char *name;    // the property and the constructor's keyword
+    Py_ssize_t offset;   // of the double in the object
+    Py_ssize_t column;   // the value of a list row it is made from
+    const char *doc;
+};
+
+template <class Decl>
+struct RowClass {
+    using Object = typename Decl::Object;
+    static constexpr Py_ssize_t N = (Py_ssize_t)(sizeof(Decl::fields) / sizeof(Decl::fields[0]));
+    static constexpr Py_ssize_t max_column() {
+        Py_ssize_t m = 0;
+        for (const RowField &f : Decl::fields) m = f.column > m ? f.column : m;
+        return m;
+    }
+
+    static inline PyTypeObject type = blank_type();
+    static inline PyObject *names[N] = {};  // interned keywords
+    static inline PyGetSetDef getset[N + 1] = {};
+    static inline PyMethodDef methods[3] = {};
+
+    static double &at(PyObject *o, Py_ssize_t k) {
+        return *reinterpret_cast<double *>(reinterpret_cast<char *>(o) + Decl::fields[k].offset);
+    }
+
+    // The values are converted in order, and stored only when all converted.
+    static PyObject *tp_new(PyTypeObject *t, PyObject *args, PyObject *kwds) {
+        PyObject *given[N];
+        double values[N];
+        if (!parse_tuple_dict("__init__", args, kwds, names, N, given)) return nullptr;
+        for (Py_ssize_t k = 0; k < N; ++k)
+            if (!to_c(given[k], &values[k])) return nullptr;
+        PyObject *o = new_instance(t);
+        if (!o) return nullptr;
+        for (Py_ssize_t k = 0; k < N; ++k) at(o, k) = values[k];
+        return o;
+    }
+
+    // A new object of the class itself holding row `i` of `rows`: the same
+    // as calling the class with the row's values, without a call.
+    static PyObject *make(const View &rows, Py_ssize_t i) {
+        PyObject *o = type.tp_alloc(&type, 0);  // the class itself: nothing more to prepare
+        if (!o) return nullptr;
+        for (Py_ssize_t k = 0; k < N; ++k) at(o, k) = item<double>(rows, i, Decl::fields[k].column);
+        return o;
+    }
+
+    static PyObject *get(PyObject *o, void *k) { return PyFloat_FromDouble(at(o, (Py_ssize_t)(intptr_t)k)); }
+
+    static bool ready(PyObject *m) {
+        for (Py_ssize_t k = 0; k < N; ++k) {
+            names[k] = PyUnicode_InternFromString(Decl::fields[k].name);
+            if (!names[k]) return false;
+            getset[k] = {Decl::fields[k].name, get, nullptr, Decl::fields[k].doc, (void *)(intptr_t)k};
+        }
+        methods[0] = refusing_reduce_def();
+        methods[1] = refusing_setstate_def();
+        type.tp_name = Decl::cls;
+        type.tp_doc = Decl::doc;
+        type.tp_basicsize = sizeof(Object);
+        type.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE;
+        type.tp_new = tp_new;
+        type.tp_init = init_ignoring_arguments;
+        type.tp_getset = getset;
+        type.tp_methods = methods;
+        if (!ready_type(&type)) return false;
+        const char *short_name = std::strrchr(Decl::cls, '.') + 1;
+        return PyModule_AddObject(m, short_name, new_ref((PyObject *)&type)) == 0;
+    }
+};
+
+template <class D, class = void> struct HasRow : std::false_type {};
+template <class D> struct HasRow<D, std::void_t<typename D::Row>> : std::true_type {};
 
 template <class VTab>
 struct ListFields {
@@ -73,6 +169,15 @@ struct ListRecord {
 
     static Object *self_of(PyObject *o) { return reinterpret_cast<Object *>(o); }
 
+    static PyObject *make(const View &rows, Py_ssize_t i) {
+        if constexpr (HasRow<Decl>::value) {
+            static_assert(Decl::width > RowClass<typename Decl::Row>::max_column(), "row values lie inside a row");
+            return RowClass<typename Decl::Row>::make(rows, i);
+        } else {
+            return Decl::make(rows, i);
+        }
+    }
+
     // Slot: address of value 0, or AttributeError without storage.
     static T *to_ptr(Object *self) { return first<T>(self->view); }
 
@@ -91,7 +196,7 @@ struct ListRecord {
         }
         const Py_ssize_t n = rows.shape[0];
         for (Py_ssize_t i = 0; i < n; ++i) {
-            Ref obj(Decl::make(rows, i));
+            Ref obj(make(rows, i));
             if (!obj || PyList_Append(list.get(), obj.get()) < 0) return nullptr;
         }
         Py_RETURN_NONE;

@@ -3,6 +3,9 @@
 // gives the Python-visible entry (argument parsing and conversion, result
 // conversion, traceback entry) and the method-table slot (the override check,
 // then the body).  Numbers are converted first, typed parameters after.
+// A body fails by setting an exception and returning its result kind's
+// failure value: null, Str{nullptr}, or zero for a number (a number result
+// is looked at as a failure only when it is zero).
 #pragma once
 #include "args.hpp"
 #include "convert.hpp"

@@ -23,6 +23,10 @@ template <class T, size_t N> struct DataBufferObject {
 // The declaration of one buffer class: its dotted name and documentation;
 // `...` adds members (the operations that use it: `used_in`).
 #define KORVANE_DATA_BUFFER(Decl, T, N, path, title_, description_, data_doc, ...) \
+    KORVANE_DATA_BUFFER_AS(Decl, T, N, path, title_, description_, "data", data_doc, __VA_ARGS__)
+
+// The same with the view's property named `view_name`.
+#define KORVANE_DATA_BUFFER_AS(Decl, T, N, path, title_, description_, view_name, data_doc, ...) \
     struct Decl : kvtk::ArrayDefaults {                                         \
         using Object = DataBufferObject<T, N>;                                  \
         using VTab = DataBufferVTab<T, N>;                                      \
@@ -33,7 +37,7 @@ template <class T, size_t N> struct DataBufferObject {
         static constexpr const char *description = description_;                \
         static constexpr bool pickles = false;                                  \
         static constexpr auto view = &Object::_data_view;                       \
-        static constexpr const char *view_property = "data";                    \
+        static constexpr const char *view_property = view_name;                 \
         static constexpr const char *view_doc = data_doc;                       \
         __VA_ARGS__                                                             \
     };

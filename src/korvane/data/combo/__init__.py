@@ -1,0 +1,1 @@
+"""Collision distance and probability records."""

@@ -1,0 +1,1 @@
+"""Field-of-view target records."""

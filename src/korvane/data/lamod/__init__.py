@@ -1,0 +1,1 @@
+"""Look-angle records: the look, its passes, concurrent-view options and orbiting-sensor view data."""

@@ -1,0 +1,1 @@
+"""Records of the astronomical functions: topocentric and range-azimuth-elevation arrays."""
