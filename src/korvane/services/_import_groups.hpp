@@ -12,6 +12,7 @@
 #include "geomkit/vector3f.hpp"
 #include "geomkit/vector4.hpp"
 #include "geomkit/vector4f.hpp"
+#include "korvane/data/combo/conjunction_table.hpp"
 #include "korvane/data/covariance.hpp"
 #include "korvane/data/double_data_buffer.hpp"
 #include "korvane/data/elements/mean_orbit_elements.hpp"
@@ -37,9 +38,12 @@
 #include "korvane/data/keys/sensor_key.hpp"
 #include "korvane/data/keys/sensor_key_table.hpp"
 #include "korvane/data/number_array.hpp"
+#include "korvane/data/rotas/assoc_factor_table.hpp"
 #include "korvane/data/sat/sat_data.hpp"
 #include "korvane/data/sat/sp_sat_data.hpp"
 #include "korvane/data/sat/sp_vec.hpp"
+#include "korvane/data/zured_func/range_azel_table.hpp"
+#include "korvane/data/zured_func/topocentric_table.hpp"
 #include "kvtk/typeimport.hpp"
 
 // Class `Class` of module `module`, at the size of its struct Class##Object.
@@ -101,6 +105,13 @@ inline constexpr List1 sp_prop_data{KORVANE_CLASS_NO_TABLE("korvane.data.sat.spe
 inline constexpr List1 sgp4_prop_data{KORVANE_CLASS_NO_TABLE("korvane.data.sat.analytic_prop_result", Sgp4PropData)};
 inline constexpr List1 sat_state_prop_data{
     KORVANE_CLASS_NO_TABLE("korvane.data.sat.satellite_state_result", SatStatePropData)};
+
+inline constexpr List1 topocentric_components{
+    KORVANE_CLASS("korvane.data.zured_func.topocentric_table", TopocentricComponentsArray)};
+inline constexpr List1 range_azel{KORVANE_CLASS("korvane.data.zured_func.range_azel_table", RngAzElArray)};
+inline constexpr List1 collisions{KORVANE_CLASS("korvane.data.combo.conjunction_table", CollisionArray)};
+inline constexpr List1 association_multipliers{
+    KORVANE_CLASS("korvane.data.rotas.assoc_factor_table", AssociationMultiplierArray)};
 
 inline constexpr List1 number_array{KORVANE_CLASS("korvane.data.number_array", NumberArray)};
 inline constexpr List1 equinoctial_elements{
