@@ -268,3 +268,36 @@ except Exception as e:
 
 def test_a_missing_module_name_is_an_import_error():
     assert run_fresh(MISSING_NAME) == {"error": "ImportError", "message": "cannot import name SensorService"}
+
+
+SWAPPING_KEY = PRELUDE + r"""
+import gc
+from geomkit.vector3 import Vector3
+from korvane.data.keys.observation_key import ObsKey
+from korvane.data.obs import BaseOb
+from korvane.services.observation_front import ObsService
+Services().initialize(folder())
+obs = ObsService()
+ob = BaseOb(satNum=5, pos=Vector3(1, 2, 3))
+obs.ObsAddFrFields(ob)
+
+class Swapping(ObsKey):
+    # reading the key replaces the record's vector and drops the old one
+    @property
+    def key(self):
+        ob.pos = Vector3(7, 8, 9)
+        gc.collect()
+        return ob_key
+
+ob_key = ob.observation_key.key
+swapping = Swapping()
+ob.observation_key = swapping
+obs.ObsUpdateFrFields(ob)
+pos = obs.ObsGetAllFields(ob.observation_key).pos
+Services().deinitialize()
+report(pos=[pos.x, pos.y, pos.z])
+"""
+
+
+def test_record_storage_is_taken_after_the_key_is_read():
+    assert run_fresh(SWAPPING_KEY) == {"pos": [7.0, 8.0, 9.0]}
