@@ -7,8 +7,10 @@ which needs no library.
 """
 
 import math
+import os
 import pickle
 import sys
+import tempfile
 
 from geomkit.vector3 import Vector3
 from korvane import standin
@@ -22,6 +24,7 @@ from korvane.data.zured_func.range_azel_table import RngAzElArray
 from korvane.data.zured_func.topocentric_table import TopocentricComponentsArray
 from korvane.services.earth_model_front import EnvConstService
 from korvane.services.library_main_front import DllMainService
+from korvane.services.observation_front import ObsService
 from korvane.services.services import Services
 from korvane.services.timekeeping_front import TimeFuncService
 from korvane.zured.maneuver import plan_lambert, plan_lambert_pykep
@@ -92,6 +95,25 @@ def main(folder):
         topo.ra, topo.dec, topo.rng_rate = 120.25, -15.5, 0.75
         back = pickle.loads(pickle.dumps(topo))
         print("topocentric through pickle: ra %.2f, dec %.2f, rng_rate %.2f" % (back.ra, back.dec, back.rng_rate))
+
+        # Observations: three B3 cards made from fields (characters as their
+        # codes), added to the library's set, listed in time order.
+        obs = ObsService()
+        pos = Vector3(7000.0, -1.5, 0.25)
+        for hours in (2, 0, 1):
+            card = obs.ObsFieldsToB3Card(ord("U"), 12345, 211, now + hours / 24.0, 10.0 + hours, 45.0, 1234.5,
+                                         -0.125, 0.0, 0.0, 0.0, ord("2"), 3, 0, 0, 0, pos)
+            obs.ObsAddFrB3Card(card)
+        in_time = obs.ObsGetLoaded(-1)
+        print("observation keys in time order:", [k.key for k in in_time.observation_keys])
+        first = in_time.observation_keys[0]
+        print("time of the first (field 4):", obs.ObsGetField(first, 4))
+        print("its B3 card:", obs.ObsGetB3Card(first))
+        with tempfile.TemporaryDirectory() as scratch:
+            path = os.path.join(scratch, "observations.txt")
+            print("saved:", obs.ObsSaveFile(path, 0, 0) == 0)
+            obs.ObsRemoveAll()
+            print("loaded into group 7:", obs.ObsLoadFileGID(path, 7) == 0, "- its count:", obs.ObsGetCountGID(7))
     finally:
         registry.deinitialize()
     print("torn down; registry initialised:", registry.is_initialized)

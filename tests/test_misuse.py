@@ -175,3 +175,129 @@ report(value=value)
 def test_date_time_group_far_wider_than_the_library_reads():
     value = run_fresh(LONG_DTG)["value"]
     assert isinstance(value, float)
+
+
+STARTUP = PRELUDE + r"""
+import ctypes, importlib, types, warnings
+name = "korvane.services._observation_core"
+warnings.simplefilter("error")            # no version warning on the interpreter it was built for
+first = importlib.import_module(name)
+del sys.modules[name]
+again = importlib.import_module(name)
+get_def = ctypes.pythonapi.PyModule_GetDef
+get_def.restype, get_def.argtypes = ctypes.c_void_p, [ctypes.py_object]
+exec_def = ctypes.pythonapi.PyModule_ExecDef
+exec_def.restype, exec_def.argtypes = ctypes.c_int, [ctypes.py_object, ctypes.c_void_p]
+try:
+    exec_def(types.ModuleType(name), get_def(first))
+    other = "initialised"
+except RuntimeError as e:
+    other = str(e)
+try:
+    import _xxsubinterpreters as subinterpreters
+except ImportError:
+    second = None
+else:
+    interp = subinterpreters.create()
+    try:
+        subinterpreters.run_string(interp, "import " + name)
+        second = "imported"
+    except Exception as e:
+        second = str(e)
+report(same=again is first, other=other, second=second)
+"""
+
+
+def test_observation_module_starts_once_per_process():
+    seen = run_fresh(STARTUP)
+    assert seen["same"]
+    assert seen["other"] == "Module '_observation_core' has already been imported. Re-initialisation is not supported."
+    if seen["second"] is not None:
+        assert "Interpreter change detected - this module can only be loaded into one interpreter per process." \
+            in seen["second"]
+
+
+C_FUNCTION = PRELUDE + r"""
+import ctypes, importlib
+import korvane.data.obs as obs
+case = sys.argv[1]
+table = obs.__kv_capi__
+if case == "no table":
+    del obs.__kv_capi__
+elif case == "missing":
+    del table["CreateObservationFromFields"]
+else:
+    new = ctypes.pythonapi.PyCapsule_New
+    new.restype, new.argtypes = ctypes.py_object, [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_void_p]
+    sig = ctypes.create_string_buffer(b"BaseOb *(void)")
+    table["CreateObservationFromFields"] = new(ctypes.addressof(sig), sig, None)
+try:
+    importlib.import_module("korvane.services._observation_core")
+    report(error=None)
+except Exception as e:
+    report(error=type(e).__name__, message=str(e))
+"""
+
+
+@pytest.mark.parametrize("case, error, message", [
+    ("no table", "AttributeError", None),
+    ("missing", "ImportError", "korvane.data.obs does not export expected C function CreateObservationFromFields"),
+    ("other signature", "TypeError",
+     "C function korvane.data.obs.CreateObservationFromFields has wrong signature (expected BaseOb *(ObsKey *, "
+     "char, int, int, double, double, double, double, double, double, double, double, char, int, int, int, int, "
+     "Vector3 *, Vector3 *, DoubleDataBuffer128 *), got BaseOb *(void))"),
+])
+def test_observation_module_checks_the_published_function(case, error, message):
+    seen = run_fresh(C_FUNCTION, case)
+    assert seen["error"] == error
+    if message:
+        assert seen["message"] == message
+
+
+MISSING_NAME = PRELUDE + r"""
+import importlib
+import korvane.services.sensor_front as front
+del front.SensorService
+try:
+    importlib.import_module("korvane.services._observation_core")
+    report(error=None)
+except Exception as e:
+    report(error=type(e).__name__, message=str(e))
+"""
+
+
+def test_a_missing_module_name_is_an_import_error():
+    assert run_fresh(MISSING_NAME) == {"error": "ImportError", "message": "cannot import name SensorService"}
+
+
+SWAPPING_KEY = PRELUDE + r"""
+import gc
+from geomkit.vector3 import Vector3
+from korvane.data.keys.observation_key import ObsKey
+from korvane.data.obs import BaseOb
+from korvane.services.observation_front import ObsService
+Services().initialize(folder())
+obs = ObsService()
+ob = BaseOb(satNum=5, pos=Vector3(1, 2, 3))
+obs.ObsAddFrFields(ob)
+
+class Swapping(ObsKey):
+    # reading the key replaces the record's vector and drops the old one
+    @property
+    def key(self):
+        ob.pos = Vector3(7, 8, 9)
+        gc.collect()
+        return ob_key
+
+ob_key = ob.observation_key.key
+swapping = Swapping()
+ob.observation_key = swapping
+obs.ObsUpdateFrFields(ob)
+pos = obs.ObsGetAllFields(ob.observation_key).pos
+Services().deinitialize()
+report(pos=[pos.x, pos.y, pos.z])
+"""
+
+
+def test_record_storage_is_taken_after_the_key_is_read():
+    assert run_fresh(SWAPPING_KEY) == {"pos": [7.0, 8.0, 9.0]}

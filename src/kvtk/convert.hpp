@@ -14,8 +14,13 @@ struct Text {
 // A text result (new reference), checked as exactly `str` or None when an
 // override produced it.
 struct Str {
+    static constexpr bool holds_object = true;
     PyObject *obj;
 };
+
+// Result kinds that carry an object (null meaning an exception is set).
+template <class R, class = void> struct HoldsObject : std::false_type {};
+template <class R> struct HoldsObject<R, std::void_t<decltype(R::holds_object)>> : std::true_type {};
 
 // The integer conversion: an int, or anything with __int__ (a float is
 // truncated toward zero).  New reference or null.
@@ -79,38 +84,6 @@ inline bool to_c(PyObject *o, double *out) {
     return true;
 }
 
-// A C char from an integer code (-128..127) or a one-character text (as ord()).
-struct CharCode { char v; };
-struct CharText { char v; };
-
-inline bool char_from_int(PyObject *o, char *out) {
-    int64_t v;
-    if (!to_c(o, &v)) return false;
-    if (v < -128 || v > 127) {
-        PyErr_SetString(PyExc_OverflowError, "value too large to convert to char");
-        return false;
-    }
-    *out = (char)v;
-    return true;
-}
-
-inline bool to_c(PyObject *o, CharCode *out) {
-    if (PyUnicode_Check(o) || PyBytes_Check(o) || PyByteArray_Check(o)) {
-        // A one-character text is taken as its code.
-        Ref code(PyObject_CallFunctionObjArgs(
-            PyDict_GetItemString(PyEval_GetBuiltins(), "ord"), o, nullptr));
-        if (!code) return false;
-        return char_from_int(code.get(), &out->v);
-    }
-    return char_from_int(o, &out->v);
-}
-
-inline bool to_c(PyObject *o, CharText *out) {
-    Ref code(PyObject_CallFunctionObjArgs(PyDict_GetItemString(PyEval_GetBuiltins(), "ord"), o, nullptr));
-    if (!code) return false;
-    return char_from_int(code.get(), &out->v);
-}
-
 inline bool check_text(PyObject *o, const char *argname) {
     if (KV_LIKELY(PyUnicode_CheckExact(o)) || o == Py_None) return true;
     PyErr_Format(PyExc_TypeError, "Argument '%.200s' has incorrect type (expected %.200s, got %.200s)",
@@ -154,8 +127,6 @@ inline PyObject *to_py(int64_t v) { return PyLong_FromLongLong(v); }
 inline PyObject *to_py(double v) { return PyFloat_FromDouble(v); }
 inline PyObject *to_py(Text t) { return new_ref(t.obj); }
 inline PyObject *to_py(Str s) { return s.obj; }
-inline PyObject *to_py(CharCode c) { return PyLong_FromLong(c.v); }
-inline PyObject *to_py(CharText c) { return PyUnicode_FromOrdinal((unsigned char)c.v); }
 inline PyObject *to_py(PyObject *o) { return o; }
 
 // After a library call that returns nothing: None, or null when the call failed.
@@ -198,7 +169,7 @@ template <> inline bool result_from_py(PyObject *o, Str *out) {
 // The "no result" value of each result kind, returned alongside an exception.
 template <class R> inline R failed() {
     if constexpr (std::is_pointer_v<R>) return nullptr;
-    else if constexpr (std::is_same_v<R, Str>) return Str{nullptr};
+    else if constexpr (HoldsObject<R>::value) return R{nullptr};
     else return R{};
 }
 
@@ -207,7 +178,7 @@ template <class R> inline R failed() {
 // zero result needs the look at the error indicator.
 template <class R> inline bool is_failure(const R &r) {
     if constexpr (std::is_pointer_v<R>) return r == nullptr;
-    else if constexpr (std::is_same_v<R, Str>) return r.obj == nullptr;
+    else if constexpr (HoldsObject<R>::value) return r.obj == nullptr;
     else if constexpr (std::is_arithmetic_v<R>) return r == R{} && PyErr_Occurred() != nullptr;
     else return PyErr_Occurred() != nullptr;
 }

@@ -13,15 +13,10 @@
 #include "module.hpp"
 #include "pyclass.hpp"
 #include "typeimport.hpp"
+#include <initializer_list>
+#include <iterator>
 
 namespace kvtk {
-
-struct TypeImport {
-    const char *module;
-    const char *cls;
-    size_t size;
-    bool table = true;  // whether the class must publish its method table
-};
 
 struct FrontInfo {
     const char *module;         // import path of the front module
@@ -64,20 +59,6 @@ PyObject *front_deinitialize(PyObject *const *args, Py_ssize_t nargs, PyObject *
     Py_RETURN_NONE;
 }
 
-// `from <module> import <name>`: a module without the name raises
-// ImportError "cannot import name <name>".
-inline PyObject *from_import(const char *module, const char *name) {
-    Ref m(PyImport_ImportModule(module));
-    if (!m) return nullptr;
-    PyObject *v = PyObject_GetAttrString(m.get(), name);
-    if (!v && PyErr_ExceptionMatches(PyExc_AttributeError)) {
-        PyErr_Clear();
-        Ref n(PyUnicode_FromString(name));
-        if (n) PyErr_Format(PyExc_ImportError, "cannot import name %S", n.get());
-    }
-    return v;
-}
-
 // The front module: imports each class of `types` by class (the last one is
 // the base), then Metasingleton, then makes the front class.
 template <FrontInfo &F>
@@ -85,19 +66,18 @@ bool front_module(PyObject *m, const TypeImport *types, size_t count) {
     Ref super_fn(front_global(m, "super"));
     if (!super_fn) return false;
     remember(F.super_fn, super_fn.get());
-    Ref base;
+    PyTypeObject *last = nullptr;
     for (size_t i = 0; i < count; ++i) {
-        PyTypeObject *t;
-        if (types[i].table) {
-            void *vtab;
-            t = import_class(types[i].module, types[i].cls, types[i].size, &vtab);
-        } else {
-            t = import_type(types[i].module, types[i].cls, types[i].size);
+        if (!import_types(&types[i], 1, nullptr, 0, &last)) {
+            Py_XDECREF(last);
+            return false;
         }
-        if (!t) return false;
-        base.reset((PyObject *)t);
-        if (F.bind_imports && PyModule_AddObject(m, types[i].cls, new_ref(base.get())) < 0) return false;
+        if (F.bind_imports && PyModule_AddObject(m, types[i].cls, new_ref((PyObject *)last)) < 0) {
+            Py_DECREF(last);
+            return false;
+        }
     }
+    Ref base((PyObject *)last);
     Ref meta(from_import("korvane.metasingleton", "Metasingleton"));
     if (!meta || PyModule_AddObject(m, "Metasingleton", new_ref(meta.get())) < 0) return false;
     remember(F.module_obj, m);
@@ -112,15 +92,22 @@ bool front_module(PyObject *m, const TypeImport *types, size_t count) {
 } // namespace kvtk
 
 #define KVTK_FRONT_MODULE_EX(modname, package, Front, bind, ...)                \
+    KVTK_FRONT_MODULE_LIST_EX(modname, package, Front, bind, (std::array<kvtk::TypeImport, \
+        std::size(std::initializer_list<kvtk::TypeImport>{__VA_ARGS__})>{{__VA_ARGS__}}))
+
+// The same with the import-by-class list given as one std::array expression
+// (composed with kvtk::join from shared groups).
+#define KVTK_FRONT_MODULE_LIST_EX(modname, package, Front, bind, list)          \
     namespace {                                                                 \
     kvtk::FrontInfo front_info{package "." #modname, #Front, bind};             \
-    const kvtk::TypeImport front_imports[] = {__VA_ARGS__};                     \
+    constexpr auto front_imports = list;                                        \
     bool exec_front(PyObject *m) {                                              \
-        return kvtk::front_module<front_info>(m, front_imports,                 \
-                                              sizeof front_imports / sizeof *front_imports); \
+        return kvtk::front_module<front_info>(m, front_imports.data(), front_imports.size()); \
     }                                                                           \
     }                                                                           \
     KVTK_MODULE(modname, package, exec_front)
+#define KVTK_FRONT_MODULE_LIST(modname, package, Front, list) \
+    KVTK_FRONT_MODULE_LIST_EX(modname, package, Front, false, list)
 
 // A front module whose namespace holds Metasingleton, the front class and
 // __test__ only.

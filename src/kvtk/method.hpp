@@ -22,8 +22,7 @@ template <class T, class = void> struct Param;
 
 template <class T>
 struct Param<T, std::enable_if_t<std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t> ||
-                                 std::is_same_v<T, double> || std::is_same_v<T, CharCode> ||
-                                 std::is_same_v<T, CharText>>> {
+                                 std::is_same_v<T, double>>> {
     static constexpr bool numeric = true;
     static bool from_py(PyObject *o, T *out, PyObject *) { return to_c(o, out); }
 };

@@ -30,12 +30,24 @@ struct Required {
     const char *cls;
 };
 
-// What every service's Traits may leave as it is.
+// What every service's Traits may leave as it is:
+//   required   the load list after DllMainService, created in this order
+//   imports    the module names imported after Services and DllMainService,
+//              in this order (when it differs from `required`)
+//   classes    the import-by-class list after the binding, with `captures`
+//              naming the classes the service's code uses
+//   functions  the C functions taken from other modules' tables
 struct ServiceDefaults {
     static constexpr bool main_library = false;
     static constexpr std::array<Required, 0> required{};
+    static constexpr std::array<TypeImport, 0> classes{};
+    static constexpr std::array<Capture, 0> captures{};
+    static inline std::array<FunctionImport, 0> functions{};
     static inline PyMemberDef *members = nullptr;
 };
+
+template <class T, class = void> struct HasImports : std::false_type {};
+template <class T> struct HasImports<T, std::void_t<decltype(T::imports)>> : std::true_type {};
 
 template <class Traits>
 struct Service {
@@ -267,18 +279,26 @@ struct Service {
         if (!bt) return false;
         Py_XSETREF(binding_type, bt);
         if (PyModule_AddObject(m, Traits::binding_cls, new_ref((PyObject *)binding_type)) < 0) return false;
+        if (!import_types(Traits::classes.data(), Traits::classes.size(), Traits::captures.data(),
+                          Traits::captures.size()) ||
+            !import_functions(Traits::functions.data(), Traits::functions.size()))
+            return false;
         const Required fixed[] = {{"korvane.services.services", "Services"},
                                   {"korvane.services.library_main_front", "DllMainService"}};
         // The main library's own service is what the library-main front is made from.
         for (const Required &r : fixed)
             if (!(Traits::main_library && r.cls == fixed[1].cls) && !bind_import(m, r)) return false;
-        for (const Required &r : Traits::required)
+        const auto &names = [] () -> const auto & {
+            if constexpr (HasImports<Traits>::value) return Traits::imports;
+            else return Traits::required;
+        }();
+        for (const Required &r : names)
             if (!bind_import(m, r)) return false;
         return true;
     }
 
     static bool bind_import(PyObject *m, const Required &r) {
-        Ref v(import_from(r.module, r.cls));
+        Ref v(from_import(r.module, r.cls));
         return v && PyModule_AddObject(m, r.cls, v.release()) == 0;
     }
 };

@@ -3,6 +3,7 @@
 // functions published by name with a signature text.
 #pragma once
 #include "core.hpp"
+#include <array>
 
 namespace kvtk {
 
@@ -96,6 +97,82 @@ inline bool import_function(const char *module, const char *name, F *fp, const c
     }
     *fp = reinterpret_cast<F>(PyCapsule_GetPointer(cap, have));
     return *fp != nullptr;
+}
+
+// `from <module> import <name>`: a module without the name raises
+// ImportError "cannot import name <name>".
+inline PyObject *from_import(const char *module, const char *name) {
+    Ref m(PyImport_ImportModule(module));
+    if (!m) return nullptr;
+    PyObject *v = PyObject_GetAttrString(m.get(), name);
+    if (!v && PyErr_ExceptionMatches(PyExc_AttributeError)) {
+        PyErr_Clear();
+        Ref n(PyUnicode_FromString(name));
+        if (n) PyErr_Format(PyExc_ImportError, "cannot import name %S", n.get());
+    }
+    return v;
+}
+
+// One class of a module's import-by-class list: module path, class name,
+// the instance size the importer is built against, and whether the class
+// must publish its method table.
+struct TypeImport {
+    const char *module;
+    const char *cls;
+    size_t size;
+    bool table = true;
+};
+
+// A class of the list that the importer keeps for its own use: `store`
+// takes the imported class (a new reference) and its method table.
+struct Capture {
+    const char *cls;
+    void (*store)(PyTypeObject *type, void *vtab);
+};
+
+// The lists are composed from shared groups at compile time.
+template <size_t... N>
+constexpr std::array<TypeImport, (N + ... + 0)> join(const std::array<TypeImport, N> &...parts) {
+    std::array<TypeImport, (N + ... + 0)> all{};
+    size_t k = 0;
+    ((void)[&] { for (const TypeImport &t : parts) all[k++] = t; }(), ...);
+    return all;
+}
+constexpr std::array<TypeImport, 1> one(TypeImport t) { return {t}; }
+
+// Imports the classes of `list` in order, checking each as TypeImport says,
+// and hands the captured ones to their owners.  `last` (when given) receives
+// the last class imported, a new reference.
+inline bool import_types(const TypeImport *list, size_t n, const Capture *captures, size_t ncaptures,
+                         PyTypeObject **last = nullptr) {
+    for (size_t i = 0; i < n; ++i) {
+        void *vtab = nullptr;
+        PyTypeObject *t = list[i].table ? import_class(list[i].module, list[i].cls, list[i].size, &vtab)
+                                        : import_type(list[i].module, list[i].cls, list[i].size);
+        if (!t) return false;
+        for (size_t c = 0; c < ncaptures; ++c)
+            if (std::strcmp(captures[c].cls, list[i].cls) == 0) {
+                Py_INCREF(t);
+                captures[c].store(t, vtab);
+            }
+        if (last) Py_XSETREF(*last, t);
+        else Py_DECREF(t);  // its module keeps it
+    }
+    return true;
+}
+
+// A C function that a module takes from another's table when it loads.
+struct FunctionImport {
+    const char *module;
+    const char *name;
+    const char *sig;
+    void (**into)();
+};
+
+inline bool import_functions(const FunctionImport *list, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (!import_function(list[i].module, list[i].name, list[i].into, list[i].sig)) return false;
+    return true;
 }
 
 } // namespace kvtk

@@ -1,4 +1,5 @@
-"""The element base classes: layout (method-table pointer, _time,
+"""The element classes (the two bases and the element sets the fronts import):
+layout (method-table pointer, _time,
 _elements[6]), a one-slot published table, zero storage, and an allocation
 that accepts any arguments, for themselves and for subclasses."""
 
@@ -6,7 +7,10 @@ import ctypes
 
 import pytest
 
+from korvane.data.elements.classical_elements import ClassicalElements
+from korvane.data.elements.equinoctial_elements import EquinoctialElements
 from korvane.data.elements.keplarian_elements import KeplarianElements
+from korvane.data.elements.osc_keplarian_elements import OscKeplarianElements
 from korvane.data.elements.zured_elements import _ZuredElements
 
 HEADER = object.__basicsize__
@@ -26,7 +30,8 @@ def fields(obj):
     return (ctypes.c_double * 7).from_address(id(obj) + HEADER + WORD)
 
 
-@pytest.fixture(params=[KeplarianElements, _ZuredElements], ids=lambda c: c.__name__)
+@pytest.fixture(params=[KeplarianElements, _ZuredElements, OscKeplarianElements, EquinoctialElements,
+                        ClassicalElements], ids=lambda c: c.__name__)
 def cls(request):
     return request.param
 

@@ -7,6 +7,7 @@ import ctypes
 import pytest
 
 I, L, D, O = ctypes.c_int32, ctypes.c_int64, ctypes.c_double, ctypes.py_object
+B = ctypes.c_byte  # a C char
 
 # Method-table order with each slot's C result and arguments after the object
 # (text and objects travel as object pointers).
@@ -64,7 +65,41 @@ ENV_TABLE = LIFECYCLE + [
     ("EnvGetFkPtr", L, []),
 ]
 
-TABLES = {"_TimeFuncService": TIME_TABLE, "_EnvConstService": ENV_TABLE}
+# Keys, records and vectors travel as object pointers; chars as bytes.
+OBS_FIELDS_12 = [B, I, I] + [D] * 8 + [B]
+OBS_TABLE = LIFECYCLE + [
+    ("ObsInit", I, [L]),
+    ("ObsGetInfo", O, []),
+    ("ObsSetTTYYear", O, [I]),
+    ("ObsLoadFile", I, [O]),
+    ("ObsSaveFile", I, [O, I, I]),
+    ("ObsRemove", O, [O]),
+    ("ObsRemoveAll", I, []),
+    ("ObsGetCount", I, []),
+    ("ObsGetLoaded", O, [I]),
+    ("ObsLoadCard", I, [O]),
+    ("ObsAddFrB3Card", O, [O]),
+    ("ObsAddFrFields", O, [O]),
+    ("ObsGetAllFields", O, [O]),
+    ("ObsUpdateFrFields", O, [O]),
+    ("ObsGetField", O, [O, I]),
+    ("ObsSetField", O, [O, I, O]),
+    ("ObsGetB3Card", O, [O]),
+    ("ObsGetTTYCard", O, [O]),
+    ("ObsFieldsToB3Card", O, OBS_FIELDS_12 + [I] * 4 + [O]),
+    ("ObsFieldsToTTYCard", O, OBS_FIELDS_12 + [O]),
+    ("ObsFieldsToObsKey", L, [I, I, D]),
+    ("ObsB3Parse", O, [O]),
+    ("ObsLoadFileGID", I, [O, I]),
+    ("ObsSaveFileGID", I, [O, I, I, I]),
+    ("ObsRemoveGID", I, [I]),
+    ("ObsGetCountGID", I, [I]),
+    ("ObsGetLoadedGID", O, [I, I]),
+    ("ObsTypeCToI", I, [O]),
+    ("ObsTypeIToC", O, [I]),
+]
+
+TABLES = {"_TimeFuncService": TIME_TABLE, "_EnvConstService": ENV_TABLE, "_ObsService": OBS_TABLE}
 
 _capsule_pointer = ctypes.pythonapi.PyCapsule_GetPointer
 _capsule_pointer.restype = ctypes.c_void_p
@@ -104,6 +139,17 @@ def time_service(registry, journal):
     service = TimeFuncService()
     service.TConRemoveAll()
     service.Set6P(0, 0, 0.0, 0.0, 0.0)
+    journal.reset()
+    return service
+
+
+@pytest.fixture
+def obs_service(registry, journal):
+    """The observation service, with an empty observation set (its
+    initialisation empties the stand-in's set)."""
+    from korvane.services.observation_front import ObsService
+
+    service = ObsService()
     journal.reset()
     return service
 

@@ -1,12 +1,16 @@
-"""Every method of the time and environment services checked at its entry,
-from one table of parameter kinds: counts, keywords, wrong types, `str`
-subclasses, None, float truncation and range."""
+"""Every method of the time, environment and observation services checked
+at its entry, from one table of parameter kinds: counts, keywords, wrong
+types, `str` subclasses, None, float truncation and range, numbers before
+classes."""
 
 from pathlib import Path
 
 import pytest
 
 I32, I64, DBL, TEXT = "int32", "int64", "double", "text"
+KEY, RECORD, VECTOR, CHAR = "ObsKey", "BaseOb", "Vector3", "char code"
+OBS_KEY = "korvane.data.keys.observation_key.ObsKey"
+CLASS_NAMES = {KEY: OBS_KEY, RECORD: "korvane.data.obs.BaseOb", VECTOR: "geomkit.vector3.Vector3"}
 
 TIME = {
     "initialize": [], "deinitialize": [], "_load_required_services": [],
@@ -55,12 +59,52 @@ ENV = {
     "EnvGetFkPtr": [],
 }
 
+FIELDS_12 = [("secClass", CHAR), ("satNum", I32), ("senNum", I32)] + \
+    [(n, DBL) for n in ("obsTimeDs50UTC", "elOrDec", "azOrRA", "range", "rangeRate", "elRate", "azRate",
+                        "rangeAccel")] + [("obsType", CHAR)]
+OBS = {
+    "initialize": [], "deinitialize": [], "_load_required_services": [],
+    "ObsInit": [("apPtr", I64)],
+    "ObsGetInfo": [],
+    "ObsSetTTYYear": [("ttyYear", I32)],
+    "ObsLoadFile": [("obsFile", TEXT)],
+    "ObsSaveFile": [("obsFile", TEXT), ("saveMode", I32), ("saveForm", I32)],
+    "ObsRemove": [("obsKey", KEY)],
+    "ObsRemoveAll": [], "ObsGetCount": [],
+    "ObsGetLoaded": [("order", I32)],
+    "ObsLoadCard": [("card", TEXT)],
+    "ObsAddFrB3Card": [("card", TEXT)],
+    "ObsAddFrFields": [("base_ob", RECORD)],
+    "ObsGetAllFields": [("obsKey", KEY)],
+    "ObsUpdateFrFields": [("base_ob", RECORD)],
+    "ObsGetField": [("obsKey", KEY), ("xf_Obs", I32)],
+    "ObsSetField": [("obsKey", KEY), ("xf_Obs", I32), ("strValue", TEXT)],
+    "ObsGetB3Card": [("obsKey", KEY)],
+    "ObsGetTTYCard": [("obsKey", KEY)],
+    "ObsFieldsToB3Card": FIELDS_12 + [(n, I32) for n in ("trackInd", "ASTAT", "siteTag", "spadocTag")] +
+                         [("pos", VECTOR)],
+    "ObsFieldsToTTYCard": FIELDS_12 + [("pos", VECTOR)],
+    "ObsFieldsToObsKey": [("satNum", I32), ("senNum", I32), ("obsTimeDs50UTC", DBL)],
+    "ObsB3Parse": [("b3ObsCard", TEXT)],
+    "ObsLoadFileGID": [("obsFile", TEXT), ("gid", I32)],
+    "ObsSaveFileGID": [("obsFile", TEXT), ("gid", I32), ("saveMode", I32), ("saveForm", I32)],
+    "ObsRemoveGID": [("gid", I32)], "ObsGetCountGID": [("gid", I32)],
+    "ObsGetLoadedGID": [("gid", I32), ("order", I32)],
+    "ObsTypeCToI": [("obsTypeChar", TEXT)],
+    "ObsTypeIToC": [("obsTypeInt", I32)],
+}
+
 LIFECYCLE = {"initialize", "deinitialize", "_load_required_services"}
-# A valid call of these does more than the entry: it is not made here.
-NOT_CALLED = LIFECYCLE | {"TimeConvFrTo"}
+# A valid call of these does more than the entry, or sends the library what
+# the body made of a parameter: it is not made here.
+# (The listings ask for a count first, and list nothing on an empty set.)
+NOT_CALLED = LIFECYCLE | {"TimeConvFrTo", "ObsAddFrFields", "ObsUpdateFrFields", "ObsTypeCToI", "ObsGetLoaded",
+                          "ObsGetLoadedGID"}
 
 SERVICES = [("time_service", name, params) for name, params in TIME.items()] + \
-           [("env_service", name, params) for name, params in ENV.items()]
+           [("env_service", name, params) for name, params in ENV.items()] + \
+           [("obs_service", name, params) for name, params in OBS.items()]
+TABLE_OF = {"time_service": TIME, "env_service": ENV, "obs_service": OBS}
 
 
 class StrSub(str):
@@ -69,7 +113,18 @@ class StrSub(str):
 
 def valid(kind, tmp_path):
     # envFk 0 is a handle the library refuses without reading through it
-    return {I32: 1, I64: 0, DBL: 1.5, TEXT: str(tmp_path / "f.txt")}[kind]
+    if kind in CLASS_NAMES:
+        from geomkit.vector3 import Vector3
+        from korvane.data.keys.observation_key import ObsKey
+        from korvane.data.obs import BaseOb
+        return {KEY: ObsKey, RECORD: BaseOb, VECTOR: Vector3}[kind]()
+    return {I32: 1, I64: 0, DBL: 1.5, TEXT: str(tmp_path / "f.txt"), CHAR: 85}[kind]
+
+
+def incorrect(name, kind, value):
+    return "Argument '%s' has incorrect type (expected %s, got %s)" % (
+        name, CLASS_NAMES.get(kind, "str"), type(value).__module__ + "." + type(value).__name__
+        if type(value).__module__.startswith(("korvane", "geomkit")) else type(value).__name__)
 
 
 def count_message(name, params, given):
@@ -99,8 +154,18 @@ def entry_cases(name, params, tmp_path):
             return good[:i] + [value] + good[i + 1:]
         if kind == TEXT:
             for bad in (7, StrSub("f"), b"f"):
-                yield with_(bad), {}, TypeError, \
-                    "Argument '%s' has incorrect type (expected str, got %s)" % (pname, type(bad).__name__)
+                yield with_(bad), {}, TypeError, incorrect(pname, kind, bad)
+        elif kind in CLASS_NAMES:
+            from korvane.data.keys.sensor_key import SenKey
+            for bad in (7, "k", SenKey()):
+                yield with_(bad), {}, TypeError, incorrect(pname, kind, bad)
+            if kind != KEY:  # None passes the entry only where a key is taken
+                yield with_(None), {}, TypeError, "Argument '%s' must not be None" % pname
+        elif kind == CHAR:
+            for bad in ("U", b"U", None):
+                yield with_(bad), {}, TypeError, "an integer is required"
+            for bad in (128, -129, 2 ** 64):
+                yield with_(bad), {}, OverflowError, "value too large to convert to char"
         elif kind == DBL:
             yield with_("1.5"), {}, TypeError, None
         else:
@@ -133,26 +198,32 @@ def test_entry_accepts(request, journal, tmp_path, fixture, name, params):
     service = request.getfixturevalue(fixture)
     journal.reset()
     args = [valid(kind, tmp_path) for _, kind in params]
-    truncated = [a + 0.9 if kind in (I32, I64) else a for a, (_, kind) in zip(args, params)]
+    truncated = [a + 0.9 if kind in (I32, I64, CHAR) else a for a, (_, kind) in zip(args, params)]
     if len(params) >= 2:
         getattr(service, name)(**{p: a for (p, _), a in zip(params, truncated)})
     else:
         getattr(service, name)(*truncated)
-    line = journal.lines()[-1]
-    assert line.startswith(name + "(")
+    # the export's own line (a code recorded on a key adds the library's message after it)
+    line = next(l for l in journal.lines() if l.startswith(name + "("))
     sent = line[len(name) + 1:-1].split(", ") if params else []
     for i, (pname, kind) in enumerate(params):
         if kind in (I32, I64):
             assert sent[i] == str(args[i]), pname
         elif kind == TEXT:
             assert sent[i] == '"%s"' % args[i], pname
+        elif kind == KEY:
+            assert sent[i] == str(args[i].key), pname
+        elif kind == CHAR:
+            assert sent[i] == "c%d" % args[i], pname
+        elif kind == VECTOR:
+            assert sent[i] == "[0 0 0]", pname
         else:
             assert float(sent[i]) == args[i], pname
 
 
 @pytest.mark.parametrize("fixture, name", [(f, n) for f, n, p in SERVICES if p and TEXT in dict(p).values()])
 def test_none_text_fails_inside_the_operation(request, journal, tmp_path, fixture, name):
-    params = dict(TIME if fixture == "time_service" else ENV)[name]
+    params = TABLE_OF[fixture][name]
     service = request.getfixturevalue(fixture)
     journal.reset()
     args = [None if kind == TEXT else valid(kind, tmp_path) for _, kind in params]
@@ -230,8 +301,49 @@ ENV_CASES = [
 ]
 
 
+def _key():
+    from korvane.data.keys.observation_key import ObsKey
+    return ObsKey()
+
+
+def _vector():
+    from geomkit.vector3 import Vector3
+    return Vector3()
+
+
+# ObsFieldsToB3Card's sixteen scalar fields, valid.
+B3_FIELDS = (85, 1, 2, 25000.5, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 50, 0, 0, 0, 0)
+
+OBS_CASES = [
+    (lambda o: o.ObsSaveFile("x", 0), TypeError, "ObsSaveFile() takes exactly 3 positional arguments (2 given)"),
+    (lambda o: o.ObsLoadFile(obsFile="x"), TypeError, "ObsLoadFile() takes no keyword arguments"),
+    (lambda o: o.ObsGetB3Card(obsKey=_key()), TypeError, "ObsGetB3Card() takes no keyword arguments"),
+    (lambda o: o.ObsGetField(_key()), TypeError, "ObsGetField() takes exactly 2 positional arguments (1 given)"),
+    (lambda o: o.ObsSetField(_key(), 1), TypeError, "ObsSetField() takes exactly 3 positional arguments (2 given)"),
+    # numbers first, then the classes, each in parameter order
+    (lambda o: o.ObsSetField("k", "x", 5), TypeError, "an integer is required"),
+    (lambda o: o.ObsSetField(5, 1, 7), TypeError,
+     "Argument 'obsKey' has incorrect type (expected %s, got int)" % OBS_KEY),
+    (lambda o: o.ObsSetField(_key(), 1, 7), TypeError,
+     "Argument 'strValue' has incorrect type (expected str, got int)"),
+    (lambda o: o.ObsFieldsToB3Card(*B3_FIELDS[:15], "x", None), TypeError, "an integer is required"),
+    (lambda o: o.ObsFieldsToB3Card(*B3_FIELDS, None), TypeError, "Argument 'pos' must not be None"),
+    (lambda o: o.ObsFieldsToB3Card("U", *B3_FIELDS[1:], _vector()), TypeError, "an integer is required"),
+    (lambda o: o.ObsFieldsToTTYCard(*B3_FIELDS[:11], 128, _vector()), OverflowError,
+     "value too large to convert to char"),
+    (lambda o: o.ObsSaveFileGID(5, 1, "x", 0), TypeError, "an integer is required"),
+    (lambda o: o.ObsTypeCToI(StrSub("P")), TypeError,
+     "Argument 'obsTypeChar' has incorrect type (expected str, got StrSub)"),
+    (lambda o: o.ObsAddFrFields(_key()), TypeError,
+     "Argument 'base_ob' has incorrect type (expected korvane.data.obs.BaseOb, got %s)" % OBS_KEY),
+    (lambda o: o.ObsFieldsToObsKey(1, 2, "3"), TypeError, None),
+    (lambda o: o.ObsRemoveGID(2 ** 31), OverflowError, None),
+]
+
+
 @pytest.mark.parametrize("fixture, call, error, message",
-                         [("time_service",) + c for c in TIME_CASES] + [("env_service",) + c for c in ENV_CASES])
+                         [("time_service",) + c for c in TIME_CASES] + [("env_service",) + c for c in ENV_CASES] +
+                         [("obs_service",) + c for c in OBS_CASES])
 def test_arguments_refused_at_the_entry(request, journal, fixture, call, error, message):
     service = request.getfixturevalue(fixture)
     journal.reset()

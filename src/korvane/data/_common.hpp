@@ -72,6 +72,36 @@ private:
     char *ptr_ = nullptr;
 };
 
+// An output buffer of `Width` bytes (and the spare zero) for the library to
+// write text into, freed on every path; decode() gives all `Width` bytes as
+// text once, freeing the buffer.
+template <size_t Width>
+class TextOut {
+public:
+    TextOut() : buf_(cstring_malloc(Width)) {}
+    TextOut(const TextOut &) = delete;
+    TextOut &operator=(const TextOut &) = delete;
+    ~TextOut() { std::free(buf_); }
+    bool ok() const { return buf_ != nullptr; }
+    char *get() const { return buf_; }
+    PyObject *decode() {
+        char *b = buf_;
+        buf_ = nullptr;
+        return cstring_free(b, (Py_ssize_t)Width);
+    }
+
+private:
+    char *buf_;
+};
+
+// The text without surrounding white space, as the host's str.strip() gives
+// it (zero characters are not white space and stay).  Takes `s`.
+inline kvtk::Str stripped(PyObject *s) {
+    if (!s) return {nullptr};
+    kvtk::Ref text(s);
+    return {PyObject_CallMethodNoArgs(s, KV_STR("strip"))};
+}
+
 // A text result of `Width` bytes: `fill(buffer)` lets the library write it;
 // all `Width` bytes are decoded (a shorter text keeps its NUL tail).
 template <size_t Width, class Fill>

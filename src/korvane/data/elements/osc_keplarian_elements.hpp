@@ -1,0 +1,5 @@
+// OscKeplarianElements (korvane.data.elements.osc_keplarian_elements): an epoch and six element values behind a method table.
+#pragma once
+#include "korvane/data/elements/_element_record.hpp"
+
+KORVANE_ELEMENT_RECORD(OscKeplarianElements)

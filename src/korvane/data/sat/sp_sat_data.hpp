@@ -1,0 +1,5 @@
+// SpSatData (korvane.data.sat.sp_sat_data): no fields, no method table.
+#pragma once
+#include "korvane/data/sat/_area_record.hpp"
+
+KORVANE_AREA_RECORD(SpSatData)
