@@ -15,6 +15,7 @@ import tempfile
 from geomkit.vector3 import Vector3
 from korvane import standin
 from korvane.cards.propagator_card import Card4p
+from korvane.data.double_data_buffer import DoubleDataBuffer128
 from korvane.data.elements.frame_state import ECI_Date
 from korvane.data.geodetic_point import LLH
 from korvane.data.keys.observation_key_pair import ThreeObsKeyArray
@@ -25,6 +26,8 @@ from korvane.data.zured_func.topocentric_table import TopocentricComponentsArray
 from korvane.services.earth_model_front import EnvConstService
 from korvane.services.library_main_front import DllMainService
 from korvane.services.observation_front import ObsService
+from korvane.services.observation_ops_front import ObsOpsService
+from korvane.services.orbit_fit_front import BatchDCService
 from korvane.services.services import Services
 from korvane.services.timekeeping_front import TimeFuncService
 from korvane.zured.maneuver import plan_lambert, plan_lambert_pykep
@@ -114,6 +117,47 @@ def main(folder):
             print("saved:", obs.ObsSaveFile(path, 0, 0) == 0)
             obs.ObsRemoveAll()
             print("loaded into group 7:", obs.ObsLoadFileGID(path, 7) == 0, "- its count:", obs.ObsGetCountGID(7))
+
+        # Initial orbits: two passes of one satellite over one sensor, each
+        # position on a circular orbit; the keys in order -6 (sensor,
+        # satellite, type, time) split into tracks, one orbit per track.
+        obs.ObsRemoveAll()
+        radius = 6778.0
+        rate = math.sqrt(MU / radius ** 3)  # rad/s
+        for minutes in (0, 4, 8, 12, 100, 105, 110):
+            angle = rate * minutes * 60.0
+            on_orbit = Vector3(radius * math.cos(angle), radius * math.sin(angle), 0.0)
+            obs.ObsAddFrB3Card(obs.ObsFieldsToB3Card(ord("U"), 25544, 211, now + minutes / 1440.0, 20.0, 90.0, 900.0,
+                                                     0.0, 0.0, 0.0, 0.0, ord("2"), 3, 0, 0, 0, on_orbit))
+        ops = ObsOpsService()
+        listing = obs.ObsGetLoaded(-6)
+        count = len(listing.observation_keys)
+        start = 0
+        while start < count:
+            code, length = ops.FindTrack(listing, count, start)
+            code, t, pos, vel, used = ops.ATrackToPosVel(listing, start, length)
+            print("track of %d observations from index %d: code %d, day %.6f, pos %r, vel %r (%.3f km/s)"
+                  % (length, start, code, t, pos, vel, vel.magnitude()))
+            print("  keys used:", used.observation1, used.observation2, used.observation3)
+            start += length
+
+        # The IOMOD parameters, set and read back (the designator comes back
+        # in its 8 characters, zero-filled).
+        ops.IomodSetIpAll(0, 1, 25544, -6, "98067A", 1, 0, DoubleDataBuffer128())
+        print("IOMOD parameters:", ops.IomodGetIpAll()[:7])
+        print("satellite number as text:", ops.IomodGetIpField(3).rstrip("\0"))
+
+        # Batch differential correction: parameters set, then the correction
+        # of one satellite (the stand-in echoes the parameters it used).
+        fit = BatchDCService()
+        ints, reals, _ = fit.BatchDCGetParams()
+        ints.data[0], reals.data[0] = 1, 0.5
+        fit.BatchDCSetParams(ints, reals, "orbit fit for 25544")
+        satellite = SatKey()
+        satellite.set_key_and_verify(25544)
+        code, dc_ints, dc_reals, text = fit.BatchDCSolve(satellite)
+        print("BatchDCSolve: code %d, %r, first results %d and %.1f"
+              % (code, text.rstrip("\0"), dc_ints.data[0], dc_reals.data[0]))
     finally:
         registry.deinitialize()
     print("torn down; registry initialised:", registry.is_initialized)

@@ -99,7 +99,36 @@ OBS_TABLE = LIFECYCLE + [
     ("ObsTypeIToC", O, [I]),
 ]
 
-TABLES = {"_TimeFuncService": TIME_TABLE, "_EnvConstService": ENV_TABLE, "_ObsService": OBS_TABLE}
+OBSOPS_TABLE = LIFECYCLE + [
+    ("ObsOpsInit", I, [L]),
+    ("ObsOpsGetInfo", O, []),
+    ("IomodLoadFile", I, [O]),
+    ("IomodSaveFile", I, [O, I, I]),
+    ("IomodGetIpCard", O, []),
+    ("IomodGetIpAll", O, []),
+    ("IomodSetIpAll", O, [I, I, I, I, O, I, I, O]),
+    ("IomodGetIpField", O, [I]),
+    ("IomodSetIpField", O, [I, O]),
+    ("ManyObsToPosVel", O, [O, I]),
+    ("ThreeObsToPosVel", O, [O]),
+    ("TwoObsToPosVel", O, [O]),
+    ("FindTrack", O, [O, I, I]),
+    ("ATrackToPosVel", O, [O, I, I]),
+]
+
+BATCHDC_TABLE = LIFECYCLE + [
+    ("BatchDCInit", I, [L]),
+    ("BatchDCGetInfo", O, []),
+    ("BatchDCLoadFile", I, [O]),
+    ("BatchDCLoadCard", I, [O]),
+    ("BatchDCSaveFile", I, [O, I, I]),
+    ("BatchDCGetParams", O, []),
+    ("BatchDCSetParams", O, [O, O, O]),
+    ("BatchDCSolve", O, [O]),
+]
+
+TABLES = {"_TimeFuncService": TIME_TABLE, "_EnvConstService": ENV_TABLE, "_ObsService": OBS_TABLE,
+          "_ObsOpsService": OBSOPS_TABLE, "_BatchDCService": BATCHDC_TABLE}
 
 _capsule_pointer = ctypes.pythonapi.PyCapsule_GetPointer
 _capsule_pointer.restype = ctypes.c_void_p
@@ -160,5 +189,26 @@ def env_service(registry, journal):
     from korvane.services.earth_model_front import EnvConstService
 
     service = EnvConstService()
+    journal.reset()
+    return service
+
+
+@pytest.fixture
+def obsops_service(registry, journal):
+    """The observation-operations service, its IOMOD parameters at zero and
+    the observation set empty (their initialisations reset both)."""
+    from korvane.services.observation_ops_front import ObsOpsService
+
+    service = ObsOpsService()
+    journal.reset()
+    return service
+
+
+@pytest.fixture
+def batchdc_service(registry, journal):
+    """The batch differential correction service, its parameters at zero."""
+    from korvane.services.orbit_fit_front import BatchDCService
+
+    service = BatchDCService()
     journal.reset()
     return service

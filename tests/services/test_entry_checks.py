@@ -1,7 +1,7 @@
-"""Every method of the time, environment and observation services checked
-at its entry, from one table of parameter kinds: counts, keywords, wrong
-types, `str` subclasses, None, float truncation and range, numbers before
-classes."""
+"""Every method of the time, environment, observation, observation-operations
+and batch differential correction services checked at its entry, from one
+table of parameter kinds: counts, keywords, wrong types, `str` subclasses,
+None, float truncation and range, numbers before classes."""
 
 from pathlib import Path
 
@@ -9,8 +9,19 @@ import pytest
 
 I32, I64, DBL, TEXT = "int32", "int64", "double", "text"
 KEY, RECORD, VECTOR, CHAR = "ObsKey", "BaseOb", "Vector3", "char code"
+KEY_LIST, TWO_KEYS, THREE_KEYS = "ObsKeyList", "TwoObsKeyArray", "ThreeObsKeyArray"
+BUF128, INTS256, REALS256, SAT_KEY = "DoubleDataBuffer128", "IntDataBuffer256", "DoubleDataBuffer256", "SatKey"
 OBS_KEY = "korvane.data.keys.observation_key.ObsKey"
-CLASS_NAMES = {KEY: OBS_KEY, RECORD: "korvane.data.obs.BaseOb", VECTOR: "geomkit.vector3.Vector3"}
+CLASS_NAMES = {KEY: OBS_KEY, RECORD: "korvane.data.obs.BaseOb", VECTOR: "geomkit.vector3.Vector3",
+               KEY_LIST: "korvane.data.keys.observation_key_table.ObsKeyList",
+               TWO_KEYS: "korvane.data.keys.observation_key_pair.TwoObsKeyArray",
+               THREE_KEYS: "korvane.data.keys.observation_key_pair.ThreeObsKeyArray",
+               BUF128: "korvane.data.double_data_buffer.DoubleDataBuffer128",
+               INTS256: "korvane.data.integer_block.IntDataBuffer256",
+               REALS256: "korvane.data.double_data_buffer.DoubleDataBuffer256",
+               SAT_KEY: "korvane.data.keys.satellite_key.SatKey"}
+# Keys pass None through the entry: the body reads their `key` by attribute.
+KEY_KINDS = (KEY, SAT_KEY)
 
 TIME = {
     "initialize": [], "deinitialize": [], "_load_required_services": [],
@@ -94,6 +105,36 @@ OBS = {
     "ObsTypeIToC": [("obsTypeInt", I32)],
 }
 
+OBSOPS = {
+    "initialize": [], "deinitialize": [], "_load_required_services": [],
+    "ObsOpsInit": [("apPtr", I64)],
+    "ObsOpsGetInfo": [],
+    "IomodLoadFile": [("iomodInputFile", TEXT)],
+    "IomodSaveFile": [("iomodFile", TEXT), ("saveMode", I32), ("saveForm", I32)],
+    "IomodGetIpCard": [], "IomodGetIpAll": [],
+    "IomodSetIpAll": [("printIOHG", I32), ("useFirst3Obs", I32), ("satNum", I32), ("sortOrder", I32),
+                      ("satName", TEXT), ("runDC", I32), ("runRotas", I32), ("extArr", BUF128)],
+    "IomodGetIpField": [("xf_IP", I32)],
+    "IomodSetIpField": [("xf_IP", I32), ("valueStr", TEXT)],
+    "ManyObsToPosVel": [("obsKeyArr", KEY_LIST), ("arrSize", I32)],
+    "ThreeObsToPosVel": [("arr3ObsKeys", THREE_KEYS)],
+    "TwoObsToPosVel": [("arr2ObsKeys", TWO_KEYS)],
+    "FindTrack": [("obsKeyArr", KEY_LIST), ("arrSize", I32), ("startIdx", I32)],
+    "ATrackToPosVel": [("obsKeys", KEY_LIST), ("trackStartIdx", I32), ("trackLength", I32)],
+}
+
+BATCHDC = {
+    "initialize": [], "deinitialize": [], "_load_required_services": [],
+    "BatchDCInit": [("apPtr", I64)],
+    "BatchDCGetInfo": [],
+    "BatchDCLoadFile": [("batchDCInputFile", TEXT)],
+    "BatchDCLoadCard": [("card", TEXT)],
+    "BatchDCSaveFile": [("batchDCFile", TEXT), ("saveMode", I32), ("saveForm", I32)],
+    "BatchDCGetParams": [],
+    "BatchDCSetParams": [("paramInts", INTS256), ("paramReals", REALS256), ("paramStr", TEXT)],
+    "BatchDCSolve": [("satKey", SAT_KEY)],
+}
+
 LIFECYCLE = {"initialize", "deinitialize", "_load_required_services"}
 # A valid call of these does more than the entry, or sends the library what
 # the body made of a parameter: it is not made here.
@@ -103,8 +144,14 @@ NOT_CALLED = LIFECYCLE | {"TimeConvFrTo", "ObsAddFrFields", "ObsUpdateFrFields",
 
 SERVICES = [("time_service", name, params) for name, params in TIME.items()] + \
            [("env_service", name, params) for name, params in ENV.items()] + \
-           [("obs_service", name, params) for name, params in OBS.items()]
-TABLE_OF = {"time_service": TIME, "env_service": ENV, "obs_service": OBS}
+           [("obs_service", name, params) for name, params in OBS.items()] + \
+           [("obsops_service", name, params) for name, params in OBSOPS.items()] + \
+           [("batchdc_service", name, params) for name, params in BATCHDC.items()]
+TABLE_OF = {"time_service": TIME, "env_service": ENV, "obs_service": OBS, "obsops_service": OBSOPS,
+            "batchdc_service": BATCHDC}
+# Values that a valid call needs in place of the kind's usual one (the index
+# must lie below the count of 1).
+VALID_FOR = {("FindTrack", "startIdx"): 0}
 
 
 class StrSub(str):
@@ -115,9 +162,18 @@ def valid(kind, tmp_path):
     # envFk 0 is a handle the library refuses without reading through it
     if kind in CLASS_NAMES:
         from geomkit.vector3 import Vector3
+        from korvane.data.double_data_buffer import DoubleDataBuffer128, DoubleDataBuffer256
+        from korvane.data.integer_block import IntDataBuffer256
         from korvane.data.keys.observation_key import ObsKey
+        from korvane.data.keys.observation_key_pair import ThreeObsKeyArray, TwoObsKeyArray
+        from korvane.data.keys.observation_key_table import ObsKeyList
+        from korvane.data.keys.satellite_key import SatKey
         from korvane.data.obs import BaseOb
-        return {KEY: ObsKey, RECORD: BaseOb, VECTOR: Vector3}[kind]()
+        if kind == KEY_LIST:
+            return ObsKeyList(4)
+        return {KEY: ObsKey, RECORD: BaseOb, VECTOR: Vector3, TWO_KEYS: TwoObsKeyArray, THREE_KEYS: ThreeObsKeyArray,
+                BUF128: DoubleDataBuffer128, INTS256: IntDataBuffer256, REALS256: DoubleDataBuffer256,
+                SAT_KEY: SatKey}[kind]()
     return {I32: 1, I64: 0, DBL: 1.5, TEXT: str(tmp_path / "f.txt"), CHAR: 85}[kind]
 
 
@@ -159,7 +215,7 @@ def entry_cases(name, params, tmp_path):
             from korvane.data.keys.sensor_key import SenKey
             for bad in (7, "k", SenKey()):
                 yield with_(bad), {}, TypeError, incorrect(pname, kind, bad)
-            if kind != KEY:  # None passes the entry only where a key is taken
+            if kind not in KEY_KINDS:  # None passes the entry only where a key is taken
                 yield with_(None), {}, TypeError, "Argument '%s' must not be None" % pname
         elif kind == CHAR:
             for bad in ("U", b"U", None):
@@ -197,7 +253,7 @@ def test_entry_accepts(request, journal, tmp_path, fixture, name, params):
     for integer parameters; text reaches the library as sent."""
     service = request.getfixturevalue(fixture)
     journal.reset()
-    args = [valid(kind, tmp_path) for _, kind in params]
+    args = [VALID_FOR.get((name, pname), valid(kind, tmp_path)) for pname, kind in params]
     truncated = [a + 0.9 if kind in (I32, I64, CHAR) else a for a, (_, kind) in zip(args, params)]
     if len(params) >= 2:
         getattr(service, name)(**{p: a for (p, _), a in zip(params, truncated)})
@@ -211,12 +267,15 @@ def test_entry_accepts(request, journal, tmp_path, fixture, name, params):
             assert sent[i] == str(args[i]), pname
         elif kind == TEXT:
             assert sent[i] == '"%s"' % args[i], pname
-        elif kind == KEY:
+        elif kind in KEY_KINDS:
             assert sent[i] == str(args[i].key), pname
         elif kind == CHAR:
             assert sent[i] == "c%d" % args[i], pname
         elif kind == VECTOR:
             assert sent[i] == "[0 0 0]", pname
+        elif kind in CLASS_NAMES:  # the storage of a new list, key array or buffer, as far as the library reads
+            assert sent[i].startswith("[0") and sent[i].endswith("]"), pname
+            assert set(sent[i][1:-1].split()) <= {"0", "..."}, pname
         else:
             assert float(sent[i]) == args[i], pname
 
@@ -341,9 +400,75 @@ OBS_CASES = [
 ]
 
 
+def _new(kind, *args):
+    """An instance of the class a kind names (or of another class of its module)."""
+    import importlib
+    module, _, cls = CLASS_NAMES[kind].rpartition(".")
+    return getattr(importlib.import_module(module), cls)(*args)
+
+
+def _int_buffer_200():
+    from korvane.data.integer_block import IntDataBuffer200
+    return IntDataBuffer200()
+
+
+def _sen_key():
+    from korvane.data.keys.sensor_key import SenKey
+    return SenKey()
+
+
+THREE_KEYS_CLASS = CLASS_NAMES[THREE_KEYS]
+
+OBSOPS_CASES = [
+    # numbers first, in parameter order, then the classes
+    (lambda o: o.IomodSetIpAll(0, 0, 0, 0, 5, "x", 0, None), TypeError, "an integer is required"),
+    (lambda o: o.IomodSetIpAll(0, 0, 0, 0, 5, 0, 0, None), TypeError,
+     "Argument 'satName' has incorrect type (expected str, got int)"),
+    (lambda o: o.IomodSetIpAll(0, 0, 0, 0, "n", 0, 0, None), TypeError, "Argument 'extArr' must not be None"),
+    (lambda o: o.IomodSetIpAll(0, 0, 0, 0, "n", 0, 0, _new(REALS256)), TypeError,
+     "Argument 'extArr' has incorrect type (expected korvane.data.double_data_buffer.DoubleDataBuffer128, "
+     "got korvane.data.double_data_buffer.DoubleDataBuffer256)"),
+    (lambda o: o.ManyObsToPosVel(None, 2 ** 31), OverflowError, None),
+    (lambda o: o.FindTrack(None, 1, "0"), TypeError, "an integer is required"),
+    (lambda o: o.ATrackToPosVel(_new(THREE_KEYS), 0, 0), TypeError,
+     "Argument 'obsKeys' has incorrect type (expected korvane.data.keys.observation_key_table.ObsKeyList, "
+     "got %s)" % THREE_KEYS_CLASS),
+    (lambda o: o.TwoObsToPosVel(_new(THREE_KEYS)), TypeError,
+     "Argument 'arr2ObsKeys' has incorrect type (expected korvane.data.keys.observation_key_pair.TwoObsKeyArray, "
+     "got %s)" % THREE_KEYS_CLASS),
+    # one parameter: by position only
+    (lambda o: o.ThreeObsToPosVel(arr3ObsKeys=_new(THREE_KEYS)), TypeError,
+     "ThreeObsToPosVel() takes no keyword arguments"),
+    (lambda o: o.IomodGetIpField(xf_IP=1), TypeError, "IomodGetIpField() takes no keyword arguments"),
+    (lambda o: o.IomodLoadFile(5), TypeError, "Argument 'iomodInputFile' has incorrect type (expected str, got int)"),
+    (lambda o: o.FindTrack(_new(KEY_LIST, 2), 2), TypeError,
+     "FindTrack() takes exactly 3 positional arguments (2 given)"),
+]
+
+BATCHDC_CASES = [
+    (lambda b: b.BatchDCLoadCard(card="x"), TypeError, "BatchDCLoadCard() takes no keyword arguments"),
+    (lambda b: b.BatchDCSolve(satKey=None), TypeError, "BatchDCSolve() takes no keyword arguments"),
+    (lambda b: b.BatchDCSaveFile("f", "x", 0), TypeError, "an integer is required"),
+    (lambda b: b.BatchDCSaveFile(None, 0, saveForm=2 ** 31), OverflowError, None),
+    (lambda b: b.BatchDCSolve(_sen_key()), TypeError,
+     "Argument 'satKey' has incorrect type (expected korvane.data.keys.satellite_key.SatKey, "
+     "got korvane.data.keys.sensor_key.SenKey)"),
+    (lambda b: b.BatchDCSetParams(None, _new(REALS256), "p"), TypeError,
+     "Argument 'paramInts' must not be None"),
+    (lambda b: b.BatchDCSetParams(_new(INTS256), None, None), TypeError,
+     "Argument 'paramReals' must not be None"),
+    (lambda b: b.BatchDCSetParams(_int_buffer_200(), _new(REALS256), "p"), TypeError,
+     "Argument 'paramInts' has incorrect type (expected korvane.data.integer_block.IntDataBuffer256, "
+     "got korvane.data.integer_block.IntDataBuffer200)"),
+    (lambda b: b.BatchDCSetParams(_new(INTS256), _new(REALS256), b"p"), TypeError,
+     "Argument 'paramStr' has incorrect type (expected str, got bytes)"),
+]
+
+
 @pytest.mark.parametrize("fixture, call, error, message",
                          [("time_service",) + c for c in TIME_CASES] + [("env_service",) + c for c in ENV_CASES] +
-                         [("obs_service",) + c for c in OBS_CASES])
+                         [("obs_service",) + c for c in OBS_CASES] + [("obsops_service",) + c for c in OBSOPS_CASES] +
+                         [("batchdc_service",) + c for c in BATCHDC_CASES])
 def test_arguments_refused_at_the_entry(request, journal, fixture, call, error, message):
     service = request.getfixturevalue(fixture)
     journal.reset()

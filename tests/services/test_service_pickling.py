@@ -6,9 +6,12 @@ import pickle
 import pytest
 
 from korvane.services._earth_model_core import _EnvConstService
+from korvane.services._observation_ops_core import _ObsOpsService
+from korvane.services._orbit_fit_core import _BatchDCService
 from korvane.services._timekeeping_core import _TimeFuncService
 
-SERVICES = [(_TimeFuncService, "_timekeeping_binding"), (_EnvConstService, "_earth_model_binding")]
+SERVICES = [(_TimeFuncService, "_timekeeping_binding"), (_EnvConstService, "_earth_model_binding"),
+            (_ObsOpsService, "_observation_ops_binding"), (_BatchDCService, "_orbit_fit_binding")]
 
 
 def checksum_of(field):

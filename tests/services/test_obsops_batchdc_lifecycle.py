@@ -1,0 +1,307 @@
+"""The observation-operations and batch differential correction services as
+services: one table of the two drives their modules (names and imports in
+order), their fronts, construction, load lists, overrides, the mended
+lifecycle faults and pickling."""
+
+import hashlib
+import importlib
+import os
+import pickle
+from collections import namedtuple
+
+import pytest
+
+from fresh import run_fresh
+from korvane import standin
+from korvane.data.double_data_buffer import DoubleDataBuffer128, DoubleDataBuffer256
+from korvane.data.integer_block import IntDataBuffer256
+from korvane.data.keys.observation_key_pair import ThreeObsKeyArray, TwoObsKeyArray
+from korvane.data.keys.observation_key_table import ObsKeyList
+from korvane.data.keys.satellite_key import SatKey
+from korvane.errors import LibraryInitError, NotBoundError
+from korvane.metasingleton import Metasingleton
+from korvane.services.library_main_front import DllMainService
+
+HANDLE = 0x5A5A0000C0DE
+
+FRONT_MODULES = {
+    "TimeFuncService": "timekeeping_front", "EnvConstService": "earth_model_front",
+    "ZuredFuncService": "zured_math_front", "TleService": "twoline_front", "SpVecService": "state_vector_front",
+    "VcmService": "covariance_msg_front", "ExtEphemService": "external_ephemeris_front",
+    "Sgp4PropService": "analytic_prop_front", "SpPropService": "special_prop_front", "SensorService": "sensor_front",
+    "SatStateService": "satellite_state_front", "ObsService": "observation_front",
+    "ObsOpsService": "observation_ops_front", "RotasService": "association_front",
+}
+INIT_OF = {"TimeFuncService": "TimeFuncInit", "EnvConstService": "EnvInit", "ZuredFuncService": "ZuredFuncInit",
+           "TleService": "TleInit", "SpVecService": "SpVecInit", "VcmService": "VcmInit",
+           "ExtEphemService": "ExtEphemInit", "Sgp4PropService": "Sgp4PropInit", "SpPropService": "SpPropInit",
+           "SensorService": "SensorInit", "SatStateService": "SatStateInit", "ObsService": "ObsInit",
+           "ObsOpsService": "ObsOpsInit", "RotasService": "RotasInit"}
+
+GEOMKIT = [("geomkit." + m.lower(), m) for m in ("Vector2", "Quaternionf", "Matrix4f", "Vector3f", "Vector4f",
+                                                 "Vector4", "Quaternion", "Matrix4", "Vector3")]
+DOUBLE_BUFFERS = [("korvane.data.double_data_buffer", "DoubleDataBuffer%d" % n)
+                  for n in (100, 128, 200, 256, 512, 1000)]
+
+Spec = namedtuple("Spec", "core cls front_module front binding_module binding field init load names classes calls")
+
+# Every operation with arguments that pass its entry (the library may refuse them).
+OBSOPS_CALLS = [
+    lambda s: s.ObsOpsInit(0), lambda s: s.ObsOpsGetInfo(), lambda s: s.IomodLoadFile("f"),
+    lambda s: s.IomodSaveFile("f", 0, 0), lambda s: s.IomodGetIpCard(), lambda s: s.IomodGetIpAll(),
+    lambda s: s.IomodSetIpAll(0, 0, 0, 0, "n", 0, 0, DoubleDataBuffer128()), lambda s: s.IomodGetIpField(1),
+    lambda s: s.IomodSetIpField(1, "1"), lambda s: s.ManyObsToPosVel(ObsKeyList(3), 3),
+    lambda s: s.ThreeObsToPosVel(ThreeObsKeyArray()), lambda s: s.TwoObsToPosVel(TwoObsKeyArray()),
+    lambda s: s.FindTrack(ObsKeyList(3), 3, 0), lambda s: s.ATrackToPosVel(ObsKeyList(3), 0, 3),
+]
+BATCHDC_CALLS = [
+    lambda s: s.BatchDCInit(0), lambda s: s.BatchDCGetInfo(), lambda s: s.BatchDCLoadFile("f"),
+    lambda s: s.BatchDCLoadCard("c"), lambda s: s.BatchDCSaveFile("f", 0, 0), lambda s: s.BatchDCGetParams(),
+    lambda s: s.BatchDCSetParams(IntDataBuffer256(), DoubleDataBuffer256(), "p"),
+    lambda s: s.BatchDCSolve(SatKey()),
+]
+
+OBSOPS = Spec(
+    core="korvane.services._observation_ops_core", cls="_ObsOpsService",
+    front_module="korvane.services.observation_ops_front", front="ObsOpsService",
+    binding_module="korvane.wrappers.observation_ops_binding", binding="ObsOpsWrapper",
+    field="_observation_ops_binding", init="ObsOpsInit",
+    load=["TimeFuncService", "EnvConstService", "ZuredFuncService", "SensorService", "ObsService"],
+    # the environment front is imported before the time front, though created after it
+    names=["EnvConstService", "TimeFuncService", "ZuredFuncService", "SensorService", "ObsService"],
+    classes=DOUBLE_BUFFERS + [("korvane.data.keys.observation_key_pair", "ThreeObsKeyArray"),
+                              ("korvane.data.keys.observation_key_pair", "TwoObsKeyArray"),
+                              ("korvane.data.keys.observation_key_table", "ObsKeyList")] + GEOMKIT,
+    calls=OBSOPS_CALLS)
+
+BATCHDC_LOAD = ["EnvConstService", "TimeFuncService", "ZuredFuncService", "TleService", "SpVecService", "VcmService",
+                "ExtEphemService", "Sgp4PropService", "SpPropService", "SensorService", "SatStateService",
+                "ObsService", "ObsOpsService", "RotasService"]
+BATCHDC = Spec(
+    core="korvane.services._orbit_fit_core", cls="_BatchDCService",
+    front_module="korvane.services.orbit_fit_front", front="BatchDCService",
+    binding_module="korvane.wrappers.orbit_fit_binding", binding="BatchDCWrapper",
+    field="_orbit_fit_binding", init="BatchDCInit", load=BATCHDC_LOAD, names=BATCHDC_LOAD,
+    classes=[("korvane.data.integer_block", "IntDataBuffer200"), ("korvane.data.integer_block", "IntDataBuffer256")] +
+    DOUBLE_BUFFERS + [("korvane.data.keys.base_key", "_ZuredKey"), ("korvane.data.keys.satellite_key", "SatKey")],
+    calls=BATCHDC_CALLS)
+
+SPECS = [OBSOPS, BATCHDC]
+IDS = [s.front for s in SPECS]
+
+
+def impl(spec):
+    return getattr(importlib.import_module(spec.core), spec.cls)
+
+
+def front(spec):
+    return getattr(importlib.import_module(spec.front_module), spec.front)
+
+
+def front_class(name):
+    return getattr(importlib.import_module("korvane.services." + FRONT_MODULES[name]), name)
+
+
+# -- modules and classes ---------------------------------------------------------------------
+
+@pytest.mark.parametrize("spec", SPECS, ids=IDS)
+def test_module_namespace_and_class_shape(spec):
+    core = importlib.import_module(spec.core)
+    cls = impl(spec)
+    assert [n for n in vars(core) if not n.startswith("__")] == \
+        [spec.cls, spec.binding, "Services", "DllMainService"] + spec.names + ["_restore_" + spec.cls]
+    assert core.__test__ == {}
+    assert cls.__doc__ is None and cls.__bases__ == (object,)
+    assert not hasattr(cls.__new__(cls), "__dict__")
+    fr = front(spec)
+    assert type(fr) is Metasingleton and fr.__bases__ == (cls,)
+    module = importlib.import_module(spec.front_module)
+    assert {n for n in vars(module) if not n.startswith("__")} == {"Metasingleton", spec.front}
+    assert module.__test__ == {}
+
+
+# Which names the module takes from which modules, in order: every module it
+# needs is loaded first, then its own lookups are recorded.
+IMPORTS = r"""
+import importlib, json, sys, types
+target, deps = sys.argv[1], sys.argv[2:]
+seen = []
+class Recording(types.ModuleType):
+    def __getattribute__(self, name):
+        if not name.startswith("__"):
+            seen.append([types.ModuleType.__getattribute__(self, "__name__"), name])
+        return types.ModuleType.__getattribute__(self, name)
+modules = [importlib.import_module(name) for name in deps]
+for m in modules:
+    m.__class__ = Recording
+importlib.import_module(target)
+print(json.dumps(seen))
+"""
+
+
+@pytest.mark.parametrize("spec", SPECS, ids=IDS)
+def test_module_imports_classes_then_names_in_order(spec):
+    expected = [(spec.binding_module, spec.binding)] + spec.classes + \
+        [("korvane.services.services", "Services"), ("korvane.services.library_main_front", "DllMainService")] + \
+        [("korvane.services." + FRONT_MODULES[n], n) for n in spec.names]
+    deps = list(dict.fromkeys(m for m, _ in expected))
+    assert [tuple(p) for p in run_fresh(IMPORTS, spec.core, *deps)] == expected
+
+
+@pytest.mark.parametrize("spec", SPECS, ids=IDS)
+def test_documentation(spec, through_table):
+    cls = impl(spec)
+    table = through_table.tables[spec.cls]
+    methods = [n for n, v in vars(cls).items() if callable(v) and n not in ("__new__", "__init__")]
+    assert methods == [n for n, _, _ in table] + ["__reduce__", "__setstate__"]
+    for name, _, _ in table[:3]:
+        assert getattr(cls, name).__doc__ is None
+    for name, _, _ in table[3:]:
+        lines = getattr(cls, name).__doc__.splitlines()
+        assert lines[0] == name and lines[1] == "" and "Parameters: " in "\n".join(lines)
+        assert any(l.startswith("Returns:") for l in lines)
+
+
+# -- construction, load lists and registration --------------------------------------------------
+
+@pytest.mark.parametrize("spec", SPECS, ids=IDS)
+def test_registration_and_initialisation_order(spec, registry, journal, library_folder):
+    fr = front(spec)
+    service = fr()
+    assert service is fr() and type(service) is fr
+    # each service after the services its load list created
+    assert registry._service_list == [DllMainService()] + [front_class(n)() for n in spec.load] + [service]
+    assert journal.lines() == ["DllMainInit()"] + ["%s(%d)" % (INIT_OF[n], HANDLE) for n in spec.load] + \
+        ["%s(%d)" % (spec.init, HANDLE)]
+    registry.deinitialize()
+    registry.initialize(library_folder)
+    assert fr() is not service
+
+
+@pytest.mark.parametrize("spec", SPECS, ids=IDS)
+def test_construction_refuses_arguments_and_needs_the_registry(spec, journal):
+    cls = impl(spec)
+    with pytest.raises(TypeError) as e:
+        cls(1)
+    assert str(e.value) == "__init__() takes exactly 0 positional arguments (1 given)"
+    with pytest.raises(TypeError, match=r"^__init__\(\) got an unexpected keyword argument 'x'$"):
+        cls(x=1)
+    with pytest.raises(Exception, match=r"^Services is not initialized, Call Services\(\)\.initialize\(\.\.\.\) first$"):
+        cls()
+    assert journal.lines() == []
+
+
+@pytest.mark.parametrize("spec", SPECS, ids=IDS)
+def test_overridden_load_list_runs_and_init_override_does_not(spec, registry, journal):
+    calls = []
+
+    def load(self):
+        calls.append("load")
+        DllMainService()
+
+    def init(self, apPtr):
+        calls.append("init")
+        return 0
+
+    Mine = type("Mine", (impl(spec),), {"_load_required_services": load, spec.init: init})
+    service = Mine()
+    assert calls == ["load"]
+    assert registry._service_list == [DllMainService(), service]
+    assert journal.lines() == ["DllMainInit()", "%s(%d)" % (spec.init, HANDLE)]
+
+
+@pytest.mark.parametrize("spec", SPECS, ids=IDS)
+def test_failed_library_init_fails_the_construction(spec, registry, journal):
+    """A non-zero init code: LibraryInitError with the code and message, the
+    library released, the service not registered (those its load list made
+    stay), the working directory restored."""
+    seen = []
+
+    def load(self):
+        seen.append(self)
+        return impl(spec)._load_required_services(self)
+
+    Spy = type("Spy", (impl(spec),), {"_load_required_services": load})
+    cwd = os.getcwd()
+    journal.force_int(spec.init, 5)
+    journal.set_last_error("no parameters")
+    with pytest.raises(LibraryInitError) as e:
+        Spy()
+    assert (e.value.export, e.value.code, e.value.message) == (spec.init, 5, "no parameters")
+    assert os.getcwd() == cwd
+    assert registry._service_list == [DllMainService()] + [front_class(n)() for n in spec.load]
+    journal.reset()
+    with pytest.raises(NotBoundError):
+        spec.calls[1](seen[0])  # the released library is not called
+    assert journal.lines() == []
+    front(spec)()  # the next attempt works
+    assert journal.lines() == ["%s(%d)" % (spec.init, HANDLE)]
+
+
+@pytest.mark.parametrize("spec", SPECS, ids=IDS)
+def test_unbound_and_torn_down_services_raise(spec, registry, journal):
+    cls = impl(spec)
+    never = cls.__new__(cls)
+    restore, args = never.__reduce__()
+    restored = restore(*args)  # a state holding no binding
+    service = front(spec)()
+    registry.deinitialize()
+    journal.reset()
+    for obj in (never, restored, service):
+        for call in spec.calls:
+            with pytest.raises(NotBoundError):
+                call(obj)
+    for lifecycle in ("initialize", "deinitialize"):  # the load list needs no binding
+        with pytest.raises(NotBoundError, match="has no binding"):
+            getattr(never, lifecycle)()
+    assert journal.lines() == []
+
+
+# A folder of the stand-in's library files in which the batch correction file
+# is missing or lacks an export.
+MISSING = r"""
+import json, os, sys
+from korvane import standin
+from korvane.services.services import Services
+from korvane.services.library_main_front import DllMainService
+from korvane.services.orbit_fit_front import BatchDCService
+folder, case = sys.argv[1], sys.argv[2]
+own = standin.library_file("BatchDC")
+for name in os.listdir(standin.folder()):
+    if name == own:
+        if case == "no export":
+            os.symlink(os.path.join(standin.variant_folder("no_BatchDCSolve"), name), os.path.join(folder, name))
+    elif os.path.isfile(os.path.join(standin.folder(), name)):
+        os.symlink(os.path.join(standin.folder(), name), os.path.join(folder, name))
+cwd = os.getcwd()
+Services().initialize(folder)
+DllMainService()
+try:
+    BatchDCService()
+    error = None
+except Exception as e:
+    error = type(e).__name__
+print(json.dumps([error, os.getcwd() == cwd, [type(s).__name__ for s in Services()._service_list]]))
+"""
+
+
+@pytest.mark.parametrize("case, error", [("no file", "OSError"), ("no export", "AttributeError")])
+def test_missing_library_file_or_export_restores_the_directory(tmp_path, case, error):
+    assert run_fresh(MISSING, tmp_path, case) == [error, True, ["DllMainService"]]
+
+
+# -- pickling ----------------------------------------------------------------------------------
+
+@pytest.mark.parametrize("spec", SPECS, ids=IDS)
+def test_pickling_refused_with_the_bindings_message(spec, registry, through_table):
+    service = front(spec)()
+    names = [n for n, _, _ in through_table.tables[spec.cls][3:]]
+    message = ",".join(sorted("self.fp_" + n for n in names)) + \
+        " cannot be converted to a Python object for pickling"
+    with pytest.raises(TypeError) as e:
+        pickle.dumps(service)
+    assert str(e.value) == message
+    restore, (cls, checksum, _), *_ = service.__reduce__()
+    assert checksum == int(hashlib.md5(spec.field.encode()).hexdigest()[:7], 16)
+    with pytest.raises(pickle.PickleError, match=r"^Incompatible checksums \("):
+        restore(cls, checksum + 1, None)
