@@ -193,17 +193,28 @@ try:
     other = "initialised"
 except RuntimeError as e:
     other = str(e)
-try:
-    import _xxsubinterpreters as subinterpreters
-except ImportError:
-    second = None
-else:
-    interp = subinterpreters.create()
+def in_second_interpreter(code):
+    """What running `code` in a second interpreter sharing this one's lock
+    gives: "ran", the failure's text, or None where the host offers none."""
     try:
-        subinterpreters.run_string(interp, "import " + name)
-        second = "imported"
+        import _xxsubinterpreters as subinterpreters        # up to 3.12
+    except ImportError:
+        try:
+            import _interpreters as subinterpreters         # 3.13 on
+        except ImportError:
+            return None
+        failure = subinterpreters.run_string(subinterpreters.create("legacy"), code)
+        return "ran" if failure is None else failure.formatted
+    try:
+        interp = subinterpreters.create(isolated=False)     # 3.12: one with its own lock refuses any such module
+    except TypeError:
+        interp = subinterpreters.create()
+    try:
+        subinterpreters.run_string(interp, code)
+        return "ran"
     except Exception as e:
-        second = str(e)
+        return str(e)
+second = in_second_interpreter("import " + name)
 report(same=again is first, other=other, second=second)
 """
 

@@ -139,6 +139,16 @@ def changed_card():
     return card
 
 
+def _message_of(call):
+    try:
+        call()
+    except Exception as e:
+        return str(e)
+
+
+# The host's own wording for int() of a list differs between versions.
+INT_OF_LIST = _message_of(lambda: int(["1"]))
+
 BAD_LINES = [
     (DEFAULT_LINE[:13] + "   " + DEFAULT_LINE[16:], ValueError, "invalid literal for int() with base 10: '   '"),
     ("12", IndexError, "string index out of range"),
@@ -149,8 +159,7 @@ BAD_LINES = [
     (DEFAULT_LINE[:73] + " " + DEFAULT_LINE[74:], ValueError, "invalid literal for int() with base 10: ' '"),
     (12, TypeError, "'int' object is unsliceable"),
     (DEFAULT_LINE.encode(), TypeError, "Expected str, got bytes"),
-    (["1", "2"] * 40, TypeError,
-     "int() argument must be a string, a bytes-like object or a real number, not 'list'"),
+    (["1", "2"] * 40, TypeError, INT_OF_LIST),
 ]
 
 
