@@ -193,9 +193,9 @@ try:
     other = "initialised"
 except RuntimeError as e:
     other = str(e)
+# What running `code` in a second interpreter sharing this one's lock gives:
+# "ran", the failure's text, or None where the host offers none.
 def in_second_interpreter(code):
-    """What running `code` in a second interpreter sharing this one's lock
-    gives: "ran", the failure's text, or None where the host offers none."""
     try:
         import _xxsubinterpreters as subinterpreters        # up to 3.12
     except ImportError:
