@@ -99,7 +99,43 @@ OBS_TABLE = LIFECYCLE + [
     ("ObsTypeIToC", O, [I]),
 ]
 
-TABLES = {"_TimeFuncService": TIME_TABLE, "_EnvConstService": ENV_TABLE, "_ObsService": OBS_TABLE}
+ONE_P = [I, D, D, D, I, I, I, I, B, I, D]
+LAMOD_TABLE = LIFECYCLE + [
+    ("LamodInit", I, [L]),
+    ("LamodGetInfo", O, []),
+    ("LamodLoadFile", I, [O]),
+    ("LamodLoadCard", I, [O]),
+    ("LamodSaveFile", I, [O, I, I]),
+    ("LamodGetNumOfSensSats", O, []),
+    ("LamodGetSenNums", O, []),
+    ("LamodGetSatNums", O, []),
+    ("LamodGet1pCard", O, []),
+    ("LamodGet1pAll", O, []),
+    ("LamodSet1pAll", O, ONE_P),
+    ("LamodGet1pField", O, [I]),
+    ("LamodSet1pField", O, [I, O]),
+    ("LamodGet3pAll", O, []),
+    ("LamodSet3pAll", O, [O]),
+    ("LamodGetObsFileName", O, []),
+    ("LamodSetObsFileName", O, [O]),
+    ("LamodSenSatVisible", I, [O, O]),
+    ("LamodInitSenSat", O, [O, O]),
+    ("LamodGetSenSatDataAll", O, [O]),
+    ("LamodGetSenSatDataField", O, [O, I]),
+    ("LamodGetNumPasses", I, [O]),
+    ("LamodGetRiseCulmSetTimes", O, [O]),
+    ("LamodComputeLookAngle", O, [O, D]),
+    ("LamodGetOrbSenViewdata", O, [O]),
+    ("LamodGetViewDataField", I, [O, I]),
+    ("LamodCompRaDec", O, [O]),
+    ("LamodGenObs", O, [O, I, B]),
+    ("LamodRemoveSenSat", O, [O]),
+    ("LamodRemoveAllSenSats", I, []),
+    ("LamodReset", O, []),
+]
+
+TABLES = {"_TimeFuncService": TIME_TABLE, "_EnvConstService": ENV_TABLE, "_ObsService": OBS_TABLE,
+          "_LamodService": LAMOD_TABLE}
 
 _capsule_pointer = ctypes.pythonapi.PyCapsule_GetPointer
 _capsule_pointer.restype = ctypes.c_void_p
@@ -160,5 +196,16 @@ def env_service(registry, journal):
     from korvane.services.earth_model_front import EnvConstService
 
     service = EnvConstService()
+    journal.reset()
+    return service
+
+
+@pytest.fixture
+def lamod_service(registry, journal):
+    """The look-angle service, with no input, default settings and no pairs
+    (its initialisation empties the stand-in)."""
+    from korvane.services.lookangle_front import LamodService
+
+    service = LamodService()
     journal.reset()
     return service
