@@ -621,6 +621,38 @@ def test_passes_count_and_rows_come_from_one_pair():
     assert same_rows
 
 
+TEARING_DOWN = r"""
+import json
+from korvane import standin
+from korvane.data.keys.sensor_satellite_key import SenSatKey
+from korvane.services.services import Services
+from korvane.services.lookangle_front import LamodService
+
+class TearingDown(SenSatKey):
+    # reading the key tears every service down, the look-angle library included
+    @property
+    def key(self):
+        Services().deinitialize()
+        return 7000000001
+
+seen = []
+for call in (lambda s: s.LamodComputeLookAngle(TearingDown(), 25000.0),
+             lambda s: s.LamodGetRiseCulmSetTimes(TearingDown()),
+             lambda s: s.LamodGenObs(TearingDown(), 1, 85)):
+    Services().initialize(standin.folder())
+    try:
+        call(LamodService())
+        seen.append(None)
+    except Exception as e:
+        seen.append(type(e).__name__)
+print(json.dumps(seen))
+"""
+
+
+def test_a_key_that_tears_the_services_down_meets_an_unbound_service():
+    assert run_fresh(TEARING_DOWN) == ["NotBoundError"] * 3
+
+
 def test_a_key_subclass_override_of_add_error_runs(lamod_service, pair, journal):
     class Noting(SenSatKey):
         def add_error(self, error_value):
@@ -631,6 +663,19 @@ def test_a_key_subclass_override_of_add_error_runs(lamod_service, pair, journal)
     journal.force_int("LamodComputeLookAngle", 3)
     lamod_service.LamodComputeLookAngle(key, 25000.1)
     assert key.noted == 3 and not key.has_errors
+
+
+def test_a_failing_add_error_stops_removal_before_the_key_changes(lamod_service, pair, journal):
+    class Failing(SenSatKey):
+        def add_error(self, error_value):
+            raise RuntimeError("cannot record %d" % error_value)
+
+    key = Failing()
+    key.set_key_and_verify(pair.key)
+    journal.force_int("LamodRemoveSenSat", 9)
+    with pytest.raises(RuntimeError, match="^cannot record 9$"):
+        lamod_service.LamodRemoveSenSat(key)
+    assert key.is_loaded
 
 
 # -- overrides ---------------------------------------------------------------------------------------
