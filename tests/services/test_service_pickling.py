@@ -6,9 +6,11 @@ import pickle
 import pytest
 
 from korvane.services._earth_model_core import _EnvConstService
+from korvane.services._lookangle_core import _LamodService
 from korvane.services._timekeeping_core import _TimeFuncService
 
-SERVICES = [(_TimeFuncService, "_timekeeping_binding"), (_EnvConstService, "_earth_model_binding")]
+SERVICES = [(_TimeFuncService, "_timekeeping_binding"), (_EnvConstService, "_earth_model_binding"),
+            (_LamodService, "_lookangle_binding")]
 
 
 def checksum_of(field):

@@ -91,7 +91,7 @@ double *vector_field(PyObject *field, const char *name) {
 #define DOC_SENSOR_AND_SATELLITE                                                                 \
     DOC_ITEM("sensor_key", "SenKey", "The sensor's unique key, its sensor number.")               \
     DOC_ITEM("satellite_key", "SatKey", "The satellite's unique key.")
-#define DOC_RECORDED " A non-0 library code is added to the pair key as an error, which sets its error flag."
+#define DOC_RECORDED "\nA non-0 library code is added to the pair key as an error, which sets the key's\nerror flag."
 
 #define DOC_1P_LIST                                                                                      \
     "timeFlg: int, startTime: double, stopTime: double, interval: double, prtOpt: int, punchObs: int, " \
@@ -129,7 +129,7 @@ double *vector_field(PyObject *field, const char *name) {
     "The three sensor numbers are the concurrent sensors (at most three)."
 #define DOC_VIEW_RECORD(text)                                                                               \
     DOC_ITEM("joint_view_settings", "ConcurrentViewOptions",                                                \
-             text ": view_option (int) and the three\n        sensor numbers (int[3]).")
+             text ": view_option (int) and the three sensor numbers (int[3]).")
 
 KVTK_DOC(LamodInit,
          DOC_HEAD("LamodInit", "Initialises Lamod.dll for use in the program.")
@@ -258,7 +258,7 @@ KVTK_DOC(LamodGetSenSatDataAll,
          DOC_ITEM("interval", "double", "Output interval, minutes.")
          DOC_ITEM("period", "double", "The satellite's period, minutes."))
 KVTK_DOC(LamodGetSenSatDataField,
-         DOC_HEAD("LamodGetSenSatDataField", "Retrieves one field of data of an initialised sensor/satellite pair.\n"
+         DOC_HEAD("LamodGetSenSatDataField", "Retrieves one field of data of an initialised sensor/satellite pair."
                                              DOC_RECORDED)
          DOC_PARAMS("sensor_satellite_key: SenSatKey, xf_SenSat: int")
          DOC_PAIR_KEY
