@@ -20,11 +20,13 @@ from korvane.data.elements.frame_state import ECI_Date
 from korvane.data.geodetic_point import LLH
 from korvane.data.keys.observation_key_pair import ThreeObsKeyArray
 from korvane.data.keys.satellite_key import SatKey
+from korvane.data.keys.sensor_key import SenKey
 from korvane.data.lamod.lookangle_record import LamodLook
 from korvane.data.zured_func.range_azel_table import RngAzElArray
 from korvane.data.zured_func.topocentric_table import TopocentricComponentsArray
 from korvane.services.earth_model_front import EnvConstService
 from korvane.services.library_main_front import DllMainService
+from korvane.services.lookangle_front import LamodService
 from korvane.services.observation_front import ObsService
 from korvane.services.observation_ops_front import ObsOpsService
 from korvane.services.orbit_fit_front import BatchDCService
@@ -33,6 +35,7 @@ from korvane.services.timekeeping_front import TimeFuncService
 from korvane.zured.maneuver import plan_lambert, plan_lambert_pykep
 
 MU = 398600.4418  # km^3/s^2
+LOOK_ANGLE_INPUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lookangles.txt")
 
 
 def main(folder):
@@ -158,9 +161,35 @@ def main(folder):
         code, dc_ints, dc_reals, text = fit.BatchDCSolve(satellite)
         print("BatchDCSolve: code %d, %r, first results %d and %.1f"
               % (code, text.rstrip("\0"), dc_ints.data[0], dc_reals.data[0]))
+
+        look_angles(now)
     finally:
         registry.deinitialize()
     print("torn down; registry initialised:", registry.is_initialized)
+
+
+def look_angles(now):
+    # One sensor and one satellite from the look-angle input, half a day in
+    # culmination mode, the pair's passes and a look at each culmination.
+    lamod = LamodService()            # also brings up the twelve services the look-angle library needs
+    print("look-angle input read:", lamod.LamodLoadFile(LOOK_ANGLE_INPUT) == 0,
+          "- sensors and satellites:", lamod.LamodGetNumOfSensSats())
+    lamod.LamodSet1pAll(1, now, now + 0.5, 1.0, 0, 0, 0, 0, ord("O"), 0, 0.0)
+    # Here a key is the sensor's or satellite's number; with the real library
+    # the sensor and two-line services hand the keys out.
+    sensor, satellite = SenKey(), SatKey()
+    sensor.set_key_and_verify(lamod.LamodGetSenNums()[0])
+    satellite.set_key_and_verify(lamod.LamodGetSatNums()[0])
+    pair = lamod.LamodInitSenSat(sensor, satellite)
+    print("pair key %d, loaded %s; ever visible: %d"
+          % (pair.key, pair.is_loaded, lamod.LamodSenSatVisible(sensor, satellite)))
+    for p in lamod.LamodGetRiseCulmSetTimes(pair).rise_culm_set_times:
+        top = lamod.LamodComputeLookAngle(pair, p.culm_tai)
+        print("  pass: rise %.6f, culmination %.6f, set %.6f; at culmination el %.2f deg, az %.2f deg, range %.1f km"
+              % (p.rise_tai, p.culm_tai, p.set_tai, top.el, top.az, top.rng))
+    line1, _, lines = lamod.LamodGenObs(pair, 1, ord("U"))   # from the last look
+    print("generated observation (%d line): %s" % (lines, line1.rstrip("\0")))
+    print("pair errors:", len(pair.errors))
 
 
 def plan_transfers():

@@ -179,7 +179,7 @@ def test_date_time_group_far_wider_than_the_library_reads():
 
 STARTUP = PRELUDE + r"""
 import ctypes, importlib, types, warnings
-name = "korvane.services._observation_core"
+name = "korvane.services." + sys.argv[1]
 warnings.simplefilter("error")            # no version warning on the interpreter it was built for
 first = importlib.import_module(name)
 del sys.modules[name]
@@ -219,10 +219,11 @@ report(same=again is first, other=other, second=second)
 """
 
 
-def test_observation_module_starts_once_per_process():
-    seen = run_fresh(STARTUP)
+@pytest.mark.parametrize("module", ["_observation_core", "_lookangle_core"])
+def test_service_module_starts_once_per_process(module):
+    seen = run_fresh(STARTUP, module)
     assert seen["same"]
-    assert seen["other"] == "Module '_observation_core' has already been imported. Re-initialisation is not supported."
+    assert seen["other"] == "Module '%s' has already been imported. Re-initialisation is not supported." % module
     if seen["second"] is not None:
         assert "Interpreter change detected - this module can only be loaded into one interpreter per process." \
             in seen["second"]

@@ -127,8 +127,43 @@ BATCHDC_TABLE = LIFECYCLE + [
     ("BatchDCSolve", O, [O]),
 ]
 
+ONE_P = [I, D, D, D, I, I, I, I, B, I, D]
+LAMOD_TABLE = LIFECYCLE + [
+    ("LamodInit", I, [L]),
+    ("LamodGetInfo", O, []),
+    ("LamodLoadFile", I, [O]),
+    ("LamodLoadCard", I, [O]),
+    ("LamodSaveFile", I, [O, I, I]),
+    ("LamodGetNumOfSensSats", O, []),
+    ("LamodGetSenNums", O, []),
+    ("LamodGetSatNums", O, []),
+    ("LamodGet1pCard", O, []),
+    ("LamodGet1pAll", O, []),
+    ("LamodSet1pAll", O, ONE_P),
+    ("LamodGet1pField", O, [I]),
+    ("LamodSet1pField", O, [I, O]),
+    ("LamodGet3pAll", O, []),
+    ("LamodSet3pAll", O, [O]),
+    ("LamodGetObsFileName", O, []),
+    ("LamodSetObsFileName", O, [O]),
+    ("LamodSenSatVisible", I, [O, O]),
+    ("LamodInitSenSat", O, [O, O]),
+    ("LamodGetSenSatDataAll", O, [O]),
+    ("LamodGetSenSatDataField", O, [O, I]),
+    ("LamodGetNumPasses", I, [O]),
+    ("LamodGetRiseCulmSetTimes", O, [O]),
+    ("LamodComputeLookAngle", O, [O, D]),
+    ("LamodGetOrbSenViewdata", O, [O]),
+    ("LamodGetViewDataField", I, [O, I]),
+    ("LamodCompRaDec", O, [O]),
+    ("LamodGenObs", O, [O, I, B]),
+    ("LamodRemoveSenSat", O, [O]),
+    ("LamodRemoveAllSenSats", I, []),
+    ("LamodReset", O, []),
+]
+
 TABLES = {"_TimeFuncService": TIME_TABLE, "_EnvConstService": ENV_TABLE, "_ObsService": OBS_TABLE,
-          "_ObsOpsService": OBSOPS_TABLE, "_BatchDCService": BATCHDC_TABLE}
+          "_ObsOpsService": OBSOPS_TABLE, "_BatchDCService": BATCHDC_TABLE, "_LamodService": LAMOD_TABLE}
 
 _capsule_pointer = ctypes.pythonapi.PyCapsule_GetPointer
 _capsule_pointer.restype = ctypes.c_void_p
@@ -210,5 +245,16 @@ def batchdc_service(registry, journal):
     from korvane.services.orbit_fit_front import BatchDCService
 
     service = BatchDCService()
+    journal.reset()
+    return service
+
+
+@pytest.fixture
+def lamod_service(registry, journal):
+    """The look-angle service, with no input, default settings and no pairs
+    (its initialisation empties the stand-in)."""
+    from korvane.services.lookangle_front import LamodService
+
+    service = LamodService()
     journal.reset()
     return service

@@ -1,7 +1,7 @@
-"""Every method of the time, environment, observation, observation-operations
-and batch differential correction services checked at its entry, from one
-table of parameter kinds: counts, keywords, wrong types, `str` subclasses,
-None, float truncation and range, numbers before classes."""
+"""Every method of the time, environment, observation, observation-operations,
+batch differential correction and look-angle services checked at its entry,
+from one table of parameter kinds: counts, keywords, wrong types, `str`
+subclasses, None, float truncation and range, numbers before classes."""
 
 from pathlib import Path
 
@@ -10,7 +10,8 @@ import pytest
 I32, I64, DBL, TEXT = "int32", "int64", "double", "text"
 KEY, RECORD, VECTOR, CHAR = "ObsKey", "BaseOb", "Vector3", "char code"
 KEY_LIST, TWO_KEYS, THREE_KEYS = "ObsKeyList", "TwoObsKeyArray", "ThreeObsKeyArray"
-BUF128, INTS256, REALS256, SAT_KEY = "DoubleDataBuffer128", "IntDataBuffer256", "DoubleDataBuffer256", "SatKey"
+BUF128, INTS256, REALS256 = "DoubleDataBuffer128", "IntDataBuffer256", "DoubleDataBuffer256"
+SENKEY, SATKEY, PAIRKEY, VIEW = "SenKey", "SatKey", "SenSatKey", "ConcurrentViewOptions"
 OBS_KEY = "korvane.data.keys.observation_key.ObsKey"
 CLASS_NAMES = {KEY: OBS_KEY, RECORD: "korvane.data.obs.BaseOb", VECTOR: "geomkit.vector3.Vector3",
                KEY_LIST: "korvane.data.keys.observation_key_table.ObsKeyList",
@@ -19,9 +20,11 @@ CLASS_NAMES = {KEY: OBS_KEY, RECORD: "korvane.data.obs.BaseOb", VECTOR: "geomkit
                BUF128: "korvane.data.double_data_buffer.DoubleDataBuffer128",
                INTS256: "korvane.data.integer_block.IntDataBuffer256",
                REALS256: "korvane.data.double_data_buffer.DoubleDataBuffer256",
-               SAT_KEY: "korvane.data.keys.satellite_key.SatKey"}
+               SENKEY: "korvane.data.keys.sensor_key.SenKey", SATKEY: "korvane.data.keys.satellite_key.SatKey",
+               PAIRKEY: "korvane.data.keys.sensor_satellite_key.SenSatKey",
+               VIEW: "korvane.data.lamod.joint_view_settings.ConcurrentViewOptions"}
 # Keys pass None through the entry: the body reads their `key` by attribute.
-KEY_KINDS = (KEY, SAT_KEY)
+KEYS = {KEY, SENKEY, SATKEY, PAIRKEY}
 
 TIME = {
     "initialize": [], "deinitialize": [], "_load_required_services": [],
@@ -132,7 +135,43 @@ BATCHDC = {
     "BatchDCSaveFile": [("batchDCFile", TEXT), ("saveMode", I32), ("saveForm", I32)],
     "BatchDCGetParams": [],
     "BatchDCSetParams": [("paramInts", INTS256), ("paramReals", REALS256), ("paramStr", TEXT)],
-    "BatchDCSolve": [("satKey", SAT_KEY)],
+    "BatchDCSolve": [("satKey", SATKEY)],
+}
+
+ONE_P = [("timeFlg", I32), ("startTime", DBL), ("stopTime", DBL), ("interval", DBL), ("prtOpt", I32),
+         ("punchObs", I32), ("visFlg", I32), ("stepMode", I32), ("schedMode", CHAR), ("diagMode", I32),
+         ("solAspAngle", DBL)]
+PAIR = [("sensor_satellite_key", PAIRKEY)]
+LAMOD = {
+    "initialize": [], "deinitialize": [], "_load_required_services": [],
+    "LamodInit": [("apPtr", I64)],
+    "LamodGetInfo": [],
+    "LamodLoadFile": [("lamodInputFile", TEXT)],
+    "LamodLoadCard": [("card", TEXT)],
+    "LamodSaveFile": [("lamodFile", TEXT), ("saveMode", I32), ("saveForm", I32)],
+    "LamodGetNumOfSensSats": [], "LamodGetSenNums": [], "LamodGetSatNums": [], "LamodGet1pCard": [],
+    "LamodGet1pAll": [],
+    "LamodSet1pAll": ONE_P,
+    "LamodGet1pField": [("xf_1P", I32)],
+    "LamodSet1pField": [("xf_1P", I32), ("valueStr", TEXT)],
+    "LamodGet3pAll": [],
+    "LamodSet3pAll": [("joint_view_settings", VIEW)],
+    "LamodGetObsFileName": [],
+    "LamodSetObsFileName": [("obsFile", TEXT)],
+    "LamodSenSatVisible": [("sensor_key", SENKEY), ("satellite_key", SATKEY)],
+    "LamodInitSenSat": [("sensor_key", SENKEY), ("satellite_key", SATKEY)],
+    "LamodGetSenSatDataAll": PAIR,
+    "LamodGetSenSatDataField": PAIR + [("xf_SenSat", I32)],
+    "LamodGetNumPasses": PAIR,
+    "LamodGetRiseCulmSetTimes": PAIR,
+    "LamodComputeLookAngle": PAIR + [("currDs50TAI", DBL)],
+    "LamodGetOrbSenViewdata": PAIR,
+    "LamodGetViewDataField": PAIR + [("xf_View", I32)],
+    "LamodCompRaDec": [("xlPos", VECTOR)],
+    "LamodGenObs": PAIR + [("punchObs", I32), ("obsClass", CHAR)],
+    "LamodRemoveSenSat": PAIR,
+    "LamodRemoveAllSenSats": [],
+    "LamodReset": [],
 }
 
 LIFECYCLE = {"initialize", "deinitialize", "_load_required_services"}
@@ -140,15 +179,16 @@ LIFECYCLE = {"initialize", "deinitialize", "_load_required_services"}
 # the body made of a parameter: it is not made here.
 # (The listings ask for a count first, and list nothing on an empty set.)
 NOT_CALLED = LIFECYCLE | {"TimeConvFrTo", "ObsAddFrFields", "ObsUpdateFrFields", "ObsTypeCToI", "ObsGetLoaded",
-                          "ObsGetLoadedGID"}
+                          "ObsGetLoadedGID", "LamodGetViewDataField"}
 
 SERVICES = [("time_service", name, params) for name, params in TIME.items()] + \
            [("env_service", name, params) for name, params in ENV.items()] + \
            [("obs_service", name, params) for name, params in OBS.items()] + \
            [("obsops_service", name, params) for name, params in OBSOPS.items()] + \
-           [("batchdc_service", name, params) for name, params in BATCHDC.items()]
+           [("batchdc_service", name, params) for name, params in BATCHDC.items()] + \
+           [("lamod_service", name, params) for name, params in LAMOD.items()]
 TABLE_OF = {"time_service": TIME, "env_service": ENV, "obs_service": OBS, "obsops_service": OBSOPS,
-            "batchdc_service": BATCHDC}
+            "batchdc_service": BATCHDC, "lamod_service": LAMOD}
 # Values that a valid call needs in place of the kind's usual one (the index
 # must lie below the count of 1).
 VALID_FOR = {("FindTrack", "startIdx"): 0}
@@ -168,12 +208,15 @@ def valid(kind, tmp_path):
         from korvane.data.keys.observation_key_pair import ThreeObsKeyArray, TwoObsKeyArray
         from korvane.data.keys.observation_key_table import ObsKeyList
         from korvane.data.keys.satellite_key import SatKey
+        from korvane.data.keys.sensor_key import SenKey
+        from korvane.data.keys.sensor_satellite_key import SenSatKey
+        from korvane.data.lamod.joint_view_settings import ConcurrentViewOptions
         from korvane.data.obs import BaseOb
         if kind == KEY_LIST:
             return ObsKeyList(4)
         return {KEY: ObsKey, RECORD: BaseOb, VECTOR: Vector3, TWO_KEYS: TwoObsKeyArray, THREE_KEYS: ThreeObsKeyArray,
                 BUF128: DoubleDataBuffer128, INTS256: IntDataBuffer256, REALS256: DoubleDataBuffer256,
-                SAT_KEY: SatKey}[kind]()
+                SENKEY: SenKey, SATKEY: SatKey, PAIRKEY: SenSatKey, VIEW: ConcurrentViewOptions}[kind]()
     return {I32: 1, I64: 0, DBL: 1.5, TEXT: str(tmp_path / "f.txt"), CHAR: 85}[kind]
 
 
@@ -212,10 +255,11 @@ def entry_cases(name, params, tmp_path):
             for bad in (7, StrSub("f"), b"f"):
                 yield with_(bad), {}, TypeError, incorrect(pname, kind, bad)
         elif kind in CLASS_NAMES:
+            from korvane.data.keys.observation_key import ObsKey
             from korvane.data.keys.sensor_key import SenKey
-            for bad in (7, "k", SenKey()):
+            for bad in (7, "k", ObsKey() if kind == SENKEY else SenKey()):
                 yield with_(bad), {}, TypeError, incorrect(pname, kind, bad)
-            if kind not in KEY_KINDS:  # None passes the entry only where a key is taken
+            if kind not in KEYS:  # None passes the entry only where a key is taken
                 yield with_(None), {}, TypeError, "Argument '%s' must not be None" % pname
         elif kind == CHAR:
             for bad in ("U", b"U", None):
@@ -267,8 +311,10 @@ def test_entry_accepts(request, journal, tmp_path, fixture, name, params):
             assert sent[i] == str(args[i]), pname
         elif kind == TEXT:
             assert sent[i] == '"%s"' % args[i], pname
-        elif kind in KEY_KINDS:
+        elif kind in KEYS:
             assert sent[i] == str(args[i].key), pname
+        elif kind == VIEW:  # the view option, then the sensors from the record's storage
+            assert sent[i:] == ["0", "[0 0 0]"], pname
         elif kind == CHAR:
             assert sent[i] == "c%d" % args[i], pname
         elif kind == VECTOR:
@@ -465,7 +511,45 @@ BATCHDC_CASES = [
 ]
 
 
+def _pair():
+    from korvane.data.keys.sensor_satellite_key import SenSatKey
+    return SenSatKey()
+
+
+ONE_P_VALUES = (0, 0.0, 60.0, 1.0, 0, 0, 0, 1, 80, 0, 0.0)
+SENSAT = "korvane.data.keys.sensor_satellite_key.SenSatKey"
+
+LAMOD_CASES = [
+    (lambda l: l.LamodInit(apPtr=0), TypeError, "LamodInit() takes no keyword arguments"),
+    (lambda l: l.LamodGetSenSatDataAll(sensor_satellite_key=_pair()), TypeError,
+     "LamodGetSenSatDataAll() takes no keyword arguments"),
+    (lambda l: l.LamodSet1pAll(*ONE_P_VALUES[:10]), TypeError,
+     "LamodSet1pAll() takes exactly 11 positional arguments (10 given)"),
+    (lambda l: l.LamodSet1pField(1), TypeError, "LamodSet1pField() takes exactly 2 positional arguments (1 given)"),
+    (lambda l: l.LamodGenObs(_pair(), 1), TypeError, "LamodGenObs() takes exactly 3 positional arguments (2 given)"),
+    # numbers first, then the classes, each in parameter order
+    (lambda l: l.LamodSaveFile(5, "x", 0), TypeError, "an integer is required"),
+    (lambda l: l.LamodSet1pField("x", 5), TypeError, "an integer is required"),
+    (lambda l: l.LamodGenObs("k", 1, "U"), TypeError, "an integer is required"),
+    (lambda l: l.LamodGenObs("k", 1, 128), OverflowError, "value too large to convert to char"),
+    (lambda l: l.LamodGetViewDataField("k", 2 ** 31), OverflowError, None),
+    (lambda l: l.LamodComputeLookAngle("k", "t"), TypeError, None),
+    (lambda l: l.LamodGenObs("k", 1, 85), TypeError,
+     "Argument 'sensor_satellite_key' has incorrect type (expected %s, got str)" % SENSAT),
+    (lambda l: l.LamodSenSatVisible(None, _pair()), TypeError,
+     "Argument 'satellite_key' has incorrect type (expected korvane.data.keys.satellite_key.SatKey, got %s)"
+     % SENSAT),
+    # schedMode is an integer code, never a one-character text
+    (lambda l: l.LamodSet1pAll(*ONE_P_VALUES[:8], "P", 0, 0.0), TypeError, "an integer is required"),
+    (lambda l: l.LamodSet1pAll(*ONE_P_VALUES[:8], 200, 0, 0.0), OverflowError,
+     "value too large to convert to char"),
+    (lambda l: l.LamodCompRaDec(None), TypeError, "Argument 'xlPos' must not be None"),
+    (lambda l: l.LamodSet3pAll(None), TypeError, "Argument 'joint_view_settings' must not be None"),
+]
+
+
 @pytest.mark.parametrize("fixture, call, error, message",
+                         [("lamod_service",) + c for c in LAMOD_CASES] +
                          [("time_service",) + c for c in TIME_CASES] + [("env_service",) + c for c in ENV_CASES] +
                          [("obs_service",) + c for c in OBS_CASES] + [("obsops_service",) + c for c in OBSOPS_CASES] +
                          [("batchdc_service",) + c for c in BATCHDC_CASES])

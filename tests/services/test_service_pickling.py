@@ -6,12 +6,14 @@ import pickle
 import pytest
 
 from korvane.services._earth_model_core import _EnvConstService
+from korvane.services._lookangle_core import _LamodService
 from korvane.services._observation_ops_core import _ObsOpsService
 from korvane.services._orbit_fit_core import _BatchDCService
 from korvane.services._timekeeping_core import _TimeFuncService
 
 SERVICES = [(_TimeFuncService, "_timekeeping_binding"), (_EnvConstService, "_earth_model_binding"),
-            (_ObsOpsService, "_observation_ops_binding"), (_BatchDCService, "_orbit_fit_binding")]
+            (_ObsOpsService, "_observation_ops_binding"), (_BatchDCService, "_orbit_fit_binding"),
+            (_LamodService, "_lookangle_binding")]
 
 
 def checksum_of(field):

@@ -123,12 +123,15 @@ def last_error():
 # --------------------------------------------------------- generic keys
 
 def test_keys_never_handed_out_stay_generic_while_pairs_exist(journal):
-    """Tests call the pair exports with keys of their own (test_libraries)."""
+    """Tests call the pair exports with keys of their own (test_libraries).
+    (Keys below this one may have been handed out by earlier tests of the
+    process: the next one and those below the range are never.)"""
     key = pair()
     half_day()
-    assert lib.LamodGetNumPasses(key - 1) == 2
-    rc, code, arr, _, _ = look(key - 1, EPOCH)
-    assert (rc, code, arr) == (0, 1000, [1000.25 + j for j in range(6)])
+    for never in (key + 1, 7_000_000_000):
+        assert lib.LamodGetNumPasses(never) == 2
+        rc, code, arr, _, _ = look(never, EPOCH)
+        assert (rc, code, arr) == (0, 1000, [1000.25 + j for j in range(6)])
     assert lib.LamodRemoveSenSat(key + 1) == 0
     assert lib.LamodGetNumPasses(key) == 0
 
