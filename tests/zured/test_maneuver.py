@@ -160,7 +160,9 @@ PLAN_LAMBERT_ERRORS = [
     (GOOD + (Truth(),), {}, KeyError, "no truth"),
     # numbers are converted before the vectors are looked at
     (replaced(5, "x", (None, None, 0.0, None, 1, 1.0)), {}, TypeError, "must be real number"),
-    ((None, None, 0.0, None, 1, 1.0, True, 1.5j), {}, TypeError, r"^an integer is required$"),
+    # (up to 3.9 a complex has an integer conversion of its own, which refuses)
+    ((None, None, 0.0, None, 1, 1.0, True, 1.5j), {}, TypeError,
+     r"^(an integer is required|can't convert complex to int)$"),
     ((None, None, 0.0, None, 1, 1.0, Truth()), {}, KeyError, "no truth"),
     # the first vector refused is reported
     ((1, None, 0.0, 2, 3, 1.0), {}, TypeError, "Argument 'r_initial' has incorrect type"),
