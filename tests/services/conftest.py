@@ -195,6 +195,28 @@ def through_table():
 
 
 @pytest.fixture
+def override_result(journal, through_table):
+    """check(service, name, args, answer, expected): `service` overrides
+    operation `name` to answer `answer`. Python callers get the answer as
+    it is; through the method table the slot takes it by its kind, giving
+    `expected` (of the same type), or raising it (an exception: its type and
+    message; an exception class: its type). The library is not called."""
+    def check(service, name, args, answer, expected):
+        journal.reset()
+        assert getattr(service, name)(*args) is answer
+        if isinstance(expected, BaseException) or isinstance(expected, type) and issubclass(expected, BaseException):
+            with pytest.raises(type(expected) if isinstance(expected, BaseException) else expected) as e:
+                through_table(service, name, *args)
+            if isinstance(expected, BaseException):
+                assert str(e.value) == str(expected)
+        else:
+            result = through_table(service, name, *args)
+            assert result == expected and type(result) is type(expected)
+        assert journal.lines() == []
+    return check
+
+
+@pytest.fixture
 def time_service(registry, journal):
     """The time service, with an empty timing-constants table and zero 6P
     settings (the stand-in keeps them while its file stays loaded)."""

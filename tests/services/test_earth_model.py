@@ -133,19 +133,9 @@ class Overrides(_EnvConstService):
     ("EnvGetFkPtr", (), 2 ** 40, 2 ** 40),
     ("EnvSetGeoStr", ("WGS-84",), "kept", "kept"),
 ])
-def test_overrides(registry, journal, through_table, monkeypatch, name, args, answer, expected):
+def test_overrides(registry, override_result, monkeypatch, name, args, answer, expected):
     monkeypatch.setattr(Overrides, "answers", {name: answer})
-    service = Overrides()
-    journal.reset()
-    assert getattr(service, name)(*args) is answer
-    if isinstance(expected, Exception):
-        with pytest.raises(type(expected)) as e:
-            through_table(service, name, *args)
-        assert str(e.value) == str(expected)
-    else:
-        result = through_table(service, name, *args)
-        assert result == expected and type(result) is type(expected)
-    assert journal.lines() == []
+    override_result(Overrides(), name, args, answer, expected)
 
 
 def test_pickling_refused_with_the_bindings_message(registry):

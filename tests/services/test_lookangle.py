@@ -636,19 +636,10 @@ OVERRIDE_CASES = [
 
 
 @pytest.mark.parametrize("name, args, answer, expected", OVERRIDE_CASES)
-def test_override_results_are_taken_by_kind(registry, journal, through_table, name, args, answer, expected):
+def test_override_results_are_taken_by_kind(registry, override_result, name, args, answer, expected):
     service = Overrides()
     service.result = answer
-    journal.reset()
-    assert getattr(service, name)(*args) is answer  # from Python: the override's own value
-    if expected is OverflowError or isinstance(expected, Exception):
-        with pytest.raises(expected if expected is OverflowError else type(expected)) as e:
-            through_table(service, name, *args)
-        if isinstance(expected, Exception):
-            assert str(e.value) == str(expected)
-    else:
-        assert through_table(service, name, *args) == expected
-    assert journal.lines() == []
+    override_result(service, name, args, answer, expected)
 
 
 def test_overrides_receive_the_converted_arguments(registry, journal, through_table):

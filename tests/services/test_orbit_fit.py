@@ -178,18 +178,10 @@ class Overrides(_BatchDCService):
     ("BatchDCLoadCard", ("c",), 3.7, 3),
     ("BatchDCSolve", (None,), [1], [1]),
 ])
-def test_override_results_are_taken_by_kind(registry, journal, through_table, name, args, answer, expected):
+def test_override_results_are_taken_by_kind(registry, override_result, name, args, answer, expected):
     service = Overrides()
     service.result = answer
-    journal.reset()
-    assert getattr(service, name)(*args) is answer  # from Python: the override's own value
-    if isinstance(expected, Exception):
-        with pytest.raises(type(expected)) as e:
-            through_table(service, name, *args)
-        assert str(e.value) == str(expected)
-    else:
-        assert through_table(service, name, *args) == expected
-    assert journal.lines() == []
+    override_result(service, name, args, answer, expected)
 
 
 RAISING = [
