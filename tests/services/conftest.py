@@ -3,6 +3,7 @@ stand-in library, and a way to reach an operation through the class's method
 table, the path that C callers (and the services' own initialize) take."""
 
 import ctypes
+import traceback
 
 import pytest
 
@@ -213,6 +214,18 @@ def override_result(journal, through_table):
             result = through_table(service, name, *args)
             assert result == expected and type(result) is type(expected)
         assert journal.lines() == []
+    return check
+
+
+@pytest.fixture
+def raised_inside(journal):
+    """check(error, where, operation, *args): the operation raises `error`
+    without calling the library, and the traceback names `where`."""
+    def check(error, where, operation, *args):
+        with pytest.raises(error) as e:
+            operation(*args)
+        assert journal.lines() == []
+        assert where in "".join(traceback.format_exception(e.type, e.value, e.tb))
     return check
 
 

@@ -3,7 +3,6 @@ settings, their constants and file, argument handling and overrides.  The
 lifecycle shared with the time service is tested in test_timekeeping."""
 
 import pickle
-import traceback
 
 import pytest
 
@@ -109,11 +108,8 @@ def test_numbers_are_converted(env_service, journal):
     ("EnvSetGeoStr", (None,), TypeError),
     ("EnvSetGeoStr", ("WGS-\u2167",), UnicodeEncodeError),
 ])
-def test_failures_inside_an_operation_are_raised(env_service, journal, name, args, error):
-    with pytest.raises(error) as e:
-        getattr(env_service, name)(*args)
-    assert journal.lines() == []
-    assert QUAL + name in "".join(traceback.format_exception(e.type, e.value, e.tb))
+def test_failures_inside_an_operation_are_raised(env_service, raised_inside, name, args, error):
+    raised_inside(error, QUAL + name, getattr(env_service, name), *args)
 
 
 class Overrides(_EnvConstService):

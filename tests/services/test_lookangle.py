@@ -6,7 +6,6 @@ shares with the other services, and pickling, are in
 test_service_lifecycles.py)."""
 
 import math
-import traceback
 
 import pytest
 
@@ -703,11 +702,8 @@ RAISING = [
 
 
 @pytest.mark.parametrize("name, args, error", RAISING, ids=["%s-%s" % (c[0], c[2].__name__) for c in RAISING])
-def test_failures_inside_an_operation_are_raised(lamod_service, journal, name, args, error):
-    with pytest.raises(error) as e:
-        getattr(lamod_service, name)(*args())
-    assert journal.lines() == []  # the library is not called
-    assert QUAL + name in "".join(traceback.format_exception(e.type, e.value, e.tb))
+def test_failures_inside_an_operation_are_raised(lamod_service, raised_inside, name, args, error):
+    raised_inside(error, QUAL + name, getattr(lamod_service, name), *args())
 
 
 def test_view_data_field_never_reads_or_touches_the_key(lamod_service, pair, journal):

@@ -5,7 +5,6 @@ test_service_lifecycles.py)."""
 
 import os
 import sys
-import traceback
 
 import pytest
 
@@ -400,11 +399,8 @@ RAISING = [
 
 
 @pytest.mark.parametrize("name, args, error", RAISING)
-def test_failures_inside_an_operation_are_raised(obs_service, journal, name, args, error):
-    with pytest.raises(error) as e:
-        getattr(obs_service, name)(*args)
-    assert journal.lines() == []
-    assert QUAL + name in "".join(traceback.format_exception(e.type, e.value, e.tb))
+def test_failures_inside_an_operation_are_raised(obs_service, raised_inside, name, args, error):
+    raised_inside(error, QUAL + name, getattr(obs_service, name), *args)
 
 
 def test_type_character_messages(obs_service):

@@ -3,8 +3,6 @@ IOMOD parameters (all, by field, as the IP card, through a file), initial
 orbits and tracks from observations loaded through the observation service,
 the limits kept on the key lists, overrides and the mended faults."""
 
-import traceback
-
 import pytest
 
 from geomkit.vector3 import Vector3
@@ -339,8 +337,5 @@ RAISING = [
 
 
 @pytest.mark.parametrize("name, args, error", RAISING)
-def test_failures_inside_an_operation_are_raised(obsops_service, journal, name, args, error):
-    with pytest.raises(error) as e:
-        getattr(obsops_service, name)(*args)
-    assert journal.lines() == []
-    assert QUAL + name in "".join(traceback.format_exception(e.type, e.value, e.tb))
+def test_failures_inside_an_operation_are_raised(obsops_service, raised_inside, name, args, error):
+    raised_inside(error, QUAL + name, getattr(obsops_service, name), *args)

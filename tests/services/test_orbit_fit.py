@@ -194,11 +194,8 @@ RAISING = [
 
 
 @pytest.mark.parametrize("name, args, error", RAISING)
-def test_failures_inside_an_operation_are_raised(batchdc_service, journal, name, args, error):
-    with pytest.raises(error) as e:
-        getattr(batchdc_service, name)(*args)
-    assert journal.lines() == []
-    assert QUAL + name in "".join(traceback.format_exception(e.type, e.value, e.tb))
+def test_failures_inside_an_operation_are_raised(batchdc_service, raised_inside, name, args, error):
+    raised_inside(error, QUAL + name, getattr(batchdc_service, name), *args)
 
 
 @pytest.mark.parametrize("width", [511, 512, 5000])
