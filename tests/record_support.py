@@ -127,9 +127,10 @@ SIZE_ARGUMENTS = [
 ]
 
 
-def made_from_size(cls, args, kwargs, expected):
-    """`cls(*args, **kwargs)` for a case of SIZE_ARGUMENTS: the list, or None
-    once the expected error has been checked."""
+def made(cls, args, kwargs, expected):
+    """`cls(*args, **kwargs)`: the object, or, where `expected` is a pair
+    (error, message), None once that error and its message (unless None)
+    have been checked."""
     if not isinstance(expected, tuple):
         return cls(*args, **kwargs)
     error, message = expected

@@ -15,7 +15,7 @@ from korvane.data.keys.satellite_key import SatKey
 from korvane.data.keys.satellite_key_table import SatKeyList
 from korvane.data.keys.sensor_key import SenKey
 from korvane.data.keys.sensor_key_table import SenKeyList
-from record_support import HEADER, SIZE_ARGUMENTS, WORD, field, made_from_size, object_slot, slot
+from record_support import HEADER, SIZE_ARGUMENTS, WORD, field, made, object_slot, slot
 
 # list class, key class, list property, element type, build slot name
 LISTS = [
@@ -47,7 +47,7 @@ def kind(request):
 @pytest.mark.parametrize("args, kwargs, expected", SIZE_ARGUMENTS)
 def test_construction(fake_library, kind, args, kwargs, expected):
     cls, key_cls, prop, ctype, _ = kind
-    lst = made_from_size(cls, args, kwargs, expected)
+    lst = made(cls, args, kwargs, expected)
     if lst is None:
         return
     assert getattr(lst, prop) == []
