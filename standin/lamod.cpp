@@ -23,6 +23,7 @@
 // 4 pair not loaded (removed, or gone with LamodInit), 5 no look computed yet.
 // Every export journals its call; a forced result replaces the computed one,
 // the outputs are written all the same.
+#include "files.hpp"
 #include "standin.hpp"
 
 #include <algorithm>
@@ -174,13 +175,6 @@ bool read_i32(const std::string &tok, int32_t &v) {
     if (!read_int(tok, INT32_MIN, INT32_MAX, x)) return false;
     v = static_cast<int32_t>(x);
     return true;
-}
-
-// Shortest text that reads back to the same double.
-std::string num(double v) {
-    char text[64];
-    const auto r = std::to_chars(text, text + sizeof text, v);
-    return std::string(text, r.ptr);
 }
 
 std::string card_1p(const OneP &p) {
@@ -462,7 +456,7 @@ STANDIN_API int32_t LamodLoadFile(const char *lamodInputFile) {
         if (!lamodInputFile) return fail(fn, "no file name", 3);
         const std::string name = bounded(lamodInputFile);
         FILE *f = std::fopen(name.c_str(), "r");
-        if (!f) return fail(fn, "cannot open \"" + name + "\": " + std::strerror(errno), 1);
+        if (!f) return fail(fn, cannot_open(name), 1);
         Input in = g_in;
         std::string line, why;
         int ch = 0, lineNo = 0;
@@ -505,9 +499,6 @@ STANDIN_API int32_t LamodSaveFile(const char *lamodFile, int32_t saveMode, int32
         if (!lamodFile) return fail(fn, "no file name", 3);
         if (saveMode != 0 && saveMode != 1) return fail(fn, "saveMode must be 0 or 1", 3);
         if (saveForm != 0) return fail(fn, "only saveForm 0 (text) is implemented", 3);
-        const std::string name = bounded(lamodFile);
-        FILE *f = std::fopen(name.c_str(), saveMode == 0 ? "w" : "a");
-        if (!f) return fail(fn, "cannot open \"" + name + "\": " + std::strerror(errno), 1);
         std::string text;
         for (const Sensor &s : g_in.sensors)
             text += "SENSOR " + std::to_string(s.num) + " " + num(s.lat) + " " + num(s.lon) + " " + num(s.height) +
@@ -516,9 +507,8 @@ STANDIN_API int32_t LamodSaveFile(const char *lamodFile, int32_t saveMode, int32
             text += "SATELLITE " + std::to_string(s.num) + " " + num(s.alt) + " " + num(s.incl) + " " + num(s.node) +
                     " " + num(s.argLat) + " " + num(s.epoch) + "\n";
         text += card_1p(g_in.p) + "\n";
-        const bool wrote = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-        if (std::fclose(f) != 0 || !wrote) return fail(fn, "error writing \"" + name + "\"", 1);
-        return 0;
+        const std::string why = write_file(bounded(lamodFile), saveMode == 1, text);
+        return why.empty() ? 0 : fail(fn, why, 1);
     };
     const int32_t code = save();
     return result(__func__, code);
