@@ -1,6 +1,7 @@
 // Stand-in for the batch differential correction library file: the parameters
 // (200 integers, 200 doubles and a text) with a file of our own, and a solve
 // that echoes the parameters in force, so a test sees what the correction used.
+#include "files.hpp"
 #include "standin.hpp"
 #include "text.hpp"
 
@@ -88,7 +89,7 @@ int32_t load(const char *fn, const char *file) {
     if (!file) return fail(fn, 1, "no file name");
     const std::string path(bounded(file, kWidth));
     std::FILE *f = std::fopen(path.c_str(), "r");
-    if (!f) return fail(fn, 1, "cannot open \"" + path + "\": " + std::strerror(errno));
+    if (!f) return fail(fn, 1, cannot_open(path));
     Params read, last;
     bool any = false, ok = true, tooLong = false;
     int step = 0;   // what the next line is: 0 BATCHDC, 1 text, 2 ints, 3 reals
@@ -148,25 +149,7 @@ STANDIN_API int32_t BatchDCLoadCard(const char *card) {
 // (text), 3 no file name or saveMode other than 0 (create) / 1 (append).
 STANDIN_API int32_t BatchDCSaveFile(const char *batchDCFile, int32_t saveMode, int32_t saveForm) {
     note_call(__func__, batchDCFile, saveMode, saveForm);
-    int32_t code = 0;
-    if (!batchDCFile) {
-        code = fail(__func__, 3, "no file name");
-    } else if (saveMode != 0 && saveMode != 1) {
-        code = fail(__func__, 3, "saveMode must be 0 (create) or 1 (append)");
-    } else if (saveForm != 0) {
-        code = fail(__func__, 2, "only saveForm 0 (text) is implemented");
-    } else {
-        const std::string path(bounded(batchDCFile, kWidth));
-        std::FILE *f = std::fopen(path.c_str(), saveMode == 0 ? "w" : "a");
-        if (!f) {
-            code = fail(__func__, 1, "cannot open \"" + path + "\": " + std::strerror(errno));
-        } else {
-            const std::string text = block(g_params);
-            const bool wrote = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-            if (std::fclose(f) != 0 || !wrote) code = fail(__func__, 1, "error writing \"" + path + "\"");
-        }
-    }
-    return forced_result(__func__, code);
+    return forced_result(__func__, save_text(__func__, batchDCFile, kWidth, saveMode, saveForm, block(g_params)));
 }
 
 // Exactly 200 elements of each array are written; the text gets a zero tail.

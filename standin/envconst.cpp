@@ -1,6 +1,7 @@
 // Stand-in EnvConst library file: the FK and GEO settings, the constants of
 // each model, the FK data block that TimeFunc's ThetaGrnwch reads by address,
 // and a small settings file ("FK=5", "GEO=84" lines).
+#include "files.hpp"
 #include "standin.hpp"
 
 #include <cctype>
@@ -176,7 +177,7 @@ STANDIN_API int32_t EnvLoadFile(const char *envFile) {
     if (standin::forced_int(fn, &v)) return static_cast<int32_t>(v);
     if (!envFile) return fail(fn, "no file name"), 3;
     FILE *f = std::fopen(envFile, "r");
-    if (!f) return fail(fn, std::string("cannot open \"") + envFile + "\": " + std::strerror(errno)), 1;
+    if (!f) return fail(fn, standin::cannot_open(envFile)), 1;
     int32_t fk = g_fk.fkIdx;
     const GeoModel *geo = g_geo;
     std::string line;
@@ -236,11 +237,9 @@ STANDIN_API int32_t EnvSaveFile(const char *envConstFile, int32_t saveMode, int3
     if (!envConstFile) return fail(fn, "no file name"), 3;
     if (saveMode != 0 && saveMode != 1) return fail(fn, "saveMode must be 0 or 1"), 3;
     if (saveForm != 0) return fail(fn, "only saveForm 0 (text) is implemented"), 3;
-    FILE *f = std::fopen(envConstFile, saveMode == 0 ? "w" : "a");
-    if (!f) return fail(fn, std::string("cannot open \"") + envConstFile + "\": " + std::strerror(errno)), 1;
     const std::string text = "FK=" + std::to_string(g_fk.fkIdx) + "\nGEO=" + std::to_string(g_geo->idx) + "\n";
-    const bool wrote = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (std::fclose(f) != 0 || !wrote) return fail(fn, std::string("error writing \"") + envConstFile + "\""), 1;
+    const std::string why = standin::write_file(envConstFile, saveMode == 1, text);
+    if (!why.empty()) return fail(fn, why), 1;
     return 0;
 }
 

@@ -23,6 +23,7 @@
 // 4 pair not loaded (removed, or gone with LamodInit), 5 no look computed yet.
 // Every export journals its call; a forced result replaces the computed one,
 // the outputs are written all the same.
+#include "files.hpp"
 #include "standin.hpp"
 
 #include <algorithm>
@@ -104,19 +105,6 @@ int64_t g_nextKey = kFirstPairKey;    // never goes back, so old keys stay inval
 
 // ------------------------------------------------------ exports' plumbing
 
-// Journals a call the way act() and run() do, without filling anything.
-template <class... A> void journal(const char *name, A... args) {
-    if (Call::journal_enabled()) {
-        Call c(name);
-        (note(c, args), ...);
-    }
-}
-
-template <class R> R result(const char *name, R computed) {
-    int64_t v;
-    return forced_int(name, &v) ? static_cast<R>(v) : computed;
-}
-
 void error(const char *fn, const std::string &why) { set_last_error(std::string(fn) + ": " + why); }
 
 template <class R> R fail(const char *fn, const std::string &why, R code) {
@@ -174,13 +162,6 @@ bool read_i32(const std::string &tok, int32_t &v) {
     if (!read_int(tok, INT32_MIN, INT32_MAX, x)) return false;
     v = static_cast<int32_t>(x);
     return true;
-}
-
-// Shortest text that reads back to the same double.
-std::string num(double v) {
-    char text[64];
-    const auto r = std::to_chars(text, text + sizeof text, v);
-    return std::string(text, r.ptr);
 }
 
 std::string card_1p(const OneP &p) {
@@ -442,27 +423,27 @@ std::vector<Pass> passes(const Pair &p) {
 
 // Forgets everything: input, settings and pairs.
 STANDIN_API int32_t LamodInit(int64_t apPtr) {
-    journal(__func__, apPtr);
+    note_call(__func__, apPtr);
     g_in = Input();
     g_obsFile.clear();
     g_pairs.clear();
-    return result<int32_t>(__func__, 0);
+    return forced_result<int32_t>(__func__, 0);
 }
 
 STANDIN_API void LamodGetInfo(char *infoStr) {
-    journal(__func__, buf(infoStr, 128, "infoStr"));
+    note_call(__func__, buf(infoStr, 128, "infoStr"));
     put_text(infoStr, 128, kInfo);
 }
 
 // Takes the file whole or not at all.
 STANDIN_API int32_t LamodLoadFile(const char *lamodInputFile) {
-    journal(__func__, lamodInputFile);
+    note_call(__func__, lamodInputFile);
     const char *fn = __func__;
     auto load = [&]() -> int32_t {
         if (!lamodInputFile) return fail(fn, "no file name", 3);
         const std::string name = bounded(lamodInputFile);
         FILE *f = std::fopen(name.c_str(), "r");
-        if (!f) return fail(fn, "cannot open \"" + name + "\": " + std::strerror(errno), 1);
+        if (!f) return fail(fn, cannot_open(name), 1);
         Input in = g_in;
         std::string line, why;
         int ch = 0, lineNo = 0;
@@ -483,31 +464,28 @@ STANDIN_API int32_t LamodLoadFile(const char *lamodInputFile) {
         return 0;
     };
     const int32_t code = load();
-    return result(__func__, code);
+    return forced_result(__func__, code);
 }
 
 STANDIN_API int32_t LamodLoadCard(const char *card) {
-    journal(__func__, card);
+    note_call(__func__, card);
     std::string why;
     int32_t code = 0;
     if (!card)
         code = fail(__func__, "no card", 3);
     else if (!read_card(g_in, bounded(card), why))
         code = fail(__func__, why, 2);
-    return result(__func__, code);
+    return forced_result(__func__, code);
 }
 
 // Writes the sensors, satellites and the 1P card in the input format.
 STANDIN_API int32_t LamodSaveFile(const char *lamodFile, int32_t saveMode, int32_t saveForm) {
-    journal(__func__, lamodFile, saveMode, saveForm);
+    note_call(__func__, lamodFile, saveMode, saveForm);
     const char *fn = __func__;
     auto save = [&]() -> int32_t {
         if (!lamodFile) return fail(fn, "no file name", 3);
         if (saveMode != 0 && saveMode != 1) return fail(fn, "saveMode must be 0 or 1", 3);
         if (saveForm != 0) return fail(fn, "only saveForm 0 (text) is implemented", 3);
-        const std::string name = bounded(lamodFile);
-        FILE *f = std::fopen(name.c_str(), saveMode == 0 ? "w" : "a");
-        if (!f) return fail(fn, "cannot open \"" + name + "\": " + std::strerror(errno), 1);
         std::string text;
         for (const Sensor &s : g_in.sensors)
             text += "SENSOR " + std::to_string(s.num) + " " + num(s.lat) + " " + num(s.lon) + " " + num(s.height) +
@@ -516,42 +494,41 @@ STANDIN_API int32_t LamodSaveFile(const char *lamodFile, int32_t saveMode, int32
             text += "SATELLITE " + std::to_string(s.num) + " " + num(s.alt) + " " + num(s.incl) + " " + num(s.node) +
                     " " + num(s.argLat) + " " + num(s.epoch) + "\n";
         text += card_1p(g_in.p) + "\n";
-        const bool wrote = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-        if (std::fclose(f) != 0 || !wrote) return fail(fn, "error writing \"" + name + "\"", 1);
-        return 0;
+        const std::string why = write_file(bounded(lamodFile), saveMode == 1, text);
+        return why.empty() ? 0 : fail(fn, why, 1);
     };
     const int32_t code = save();
-    return result(__func__, code);
+    return forced_result(__func__, code);
 }
 
 STANDIN_API void LamodGetNumOfSensSats(int32_t *numSens, int32_t *numSats) {
-    journal(__func__, numSens, numSats);
+    note_call(__func__, numSens, numSats);
     if (numSens) *numSens = static_cast<int32_t>(g_in.sensors.size());
     if (numSats) *numSats = static_cast<int32_t>(g_in.satellites.size());
 }
 
 // As many numbers as LamodGetNumOfSensSats reports, in load order.
 STANDIN_API void LamodGetSenNums(int32_t *senNums) {
-    journal(__func__, senNums);
+    note_call(__func__, senNums);
     if (senNums)
         for (size_t i = 0; i < g_in.sensors.size(); ++i) senNums[i] = g_in.sensors[i].num;
 }
 
 STANDIN_API void LamodGetSatNums(int32_t *satNums) {
-    journal(__func__, satNums);
+    note_call(__func__, satNums);
     if (satNums)
         for (size_t i = 0; i < g_in.satellites.size(); ++i) satNums[i] = g_in.satellites[i].num;
 }
 
 STANDIN_API void LamodGet1pCard(char *lamod1PCard) {
-    journal(__func__, buf(lamod1PCard, 512, "lamod1PCard"));
+    note_call(__func__, buf(lamod1PCard, 512, "lamod1PCard"));
     put_text(lamod1PCard, 512, card_1p(g_in.p));
 }
 
 STANDIN_API void LamodGet1pAll(int32_t *timeFlg, double *startTime, double *stopTime, double *interval,
                                int32_t *prtOpt, int32_t *punchObs, int32_t *visFlg, int32_t *stepMode,
                                char *schedMode, int32_t *diagMode, double *solAspAngle) {
-    journal(__func__, timeFlg, startTime, stopTime, interval, prtOpt, punchObs, visFlg, stepMode, schedMode, diagMode,
+    note_call(__func__, timeFlg, startTime, stopTime, interval, prtOpt, punchObs, visFlg, stepMode, schedMode, diagMode,
             solAspAngle);
     const OneP &p = g_in.p;
     if (timeFlg) *timeFlg = p.timeFlg;
@@ -570,7 +547,7 @@ STANDIN_API void LamodGet1pAll(int32_t *timeFlg, double *startTime, double *stop
 STANDIN_API void LamodSet1pAll(int32_t timeFlg, double startTime, double stopTime, double interval, int32_t prtOpt,
                                int32_t punchObs, int32_t visFlg, int32_t stepMode, char schedMode, int32_t diagMode,
                                double solAspAngle) {
-    journal(__func__, timeFlg, startTime, stopTime, interval, prtOpt, punchObs, visFlg, stepMode, schedMode, diagMode,
+    note_call(__func__, timeFlg, startTime, stopTime, interval, prtOpt, punchObs, visFlg, stepMode, schedMode, diagMode,
             solAspAngle);
     g_in.p = OneP{timeFlg, startTime, stopTime, interval, prtOpt, punchObs, visFlg, stepMode, schedMode, diagMode,
                   solAspAngle};
@@ -578,7 +555,7 @@ STANDIN_API void LamodSet1pAll(int32_t timeFlg, double startTime, double stopTim
 
 // Fields 1 to 11 in the order of LamodGet1pAll; another field writes nothing.
 STANDIN_API void LamodGet1pField(int32_t xf_1P, char *retVal) {
-    journal(__func__, xf_1P, buf(retVal, 512, "retVal"));
+    note_call(__func__, xf_1P, buf(retVal, 512, "retVal"));
     std::string text;
     if (!get_1p_field(g_in.p, xf_1P, text)) return error(__func__, "unknown 1P field " + std::to_string(xf_1P));
     put_text(retVal, 512, text);
@@ -586,7 +563,7 @@ STANDIN_API void LamodGet1pField(int32_t xf_1P, char *retVal) {
 
 // A value that does not read keeps the field as it was.
 STANDIN_API void LamodSet1pField(int32_t xf_1P, const char *valueStr) {
-    journal(__func__, xf_1P, valueStr);
+    note_call(__func__, xf_1P, valueStr);
     if (!valueStr) return error(__func__, "no value");
     const std::vector<std::string> t = tokens(bounded(valueStr));
     OneP p = g_in.p;
@@ -599,29 +576,29 @@ STANDIN_API void LamodGet3pAll(int32_t *viewOption, int32_t *senNums) { act(__fu
 STANDIN_API void LamodSet3pAll(int32_t viewOption, const int32_t *senNums) { act(__func__, viewOption, in(senNums, 3)); }
 
 STANDIN_API void LamodGetObsFileName(char *obsFile) {
-    journal(__func__, buf(obsFile, 512, "obsFile"));
+    note_call(__func__, buf(obsFile, 512, "obsFile"));
     put_text(obsFile, 512, g_obsFile);
 }
 
 STANDIN_API void LamodSetObsFileName(const char *obsFile) {
-    journal(__func__, obsFile);
+    note_call(__func__, obsFile);
     if (!obsFile) return error(__func__, "no file name");
     g_obsFile = bounded(obsFile);
 }
 
 STANDIN_API int32_t LamodSenSatVisible(int32_t senKey, int64_t satKey) {
-    journal(__func__, senKey, satKey);
+    note_call(__func__, senKey, satKey);
     const Sensor *sen = find_sensor(senKey);
     const Satellite *sat = find_satellite(satKey);
     if (!sen || !sat)
         error(__func__, !sen ? "unknown sensor " + std::to_string(senKey) : "unknown satellite " + std::to_string(satKey));
-    return result(__func__, sen && sat && ever_visible(*sen, *sat) ? 1 : 0);
+    return forced_result(__func__, sen && sat && ever_visible(*sen, *sat) ? 1 : 0);
 }
 
 // -1 unknown sensor, -2 unknown satellite, 0 never visible, else a new pair
 // key; the pair keeps the 1P span, interval, step mode and visibility flag.
 STANDIN_API int64_t LamodInitSenSat(int32_t senKey, int64_t satKey) {
-    journal(__func__, senKey, satKey);
+    note_call(__func__, senKey, satKey);
     const char *fn = __func__;
     auto pair = [&]() -> int64_t {
         const Sensor *sen = find_sensor(senKey);
@@ -641,7 +618,7 @@ STANDIN_API int64_t LamodInitSenSat(int32_t senKey, int64_t satKey) {
         return key;
     };
     const int64_t key = pair();
-    return result(__func__, key);
+    return forced_result(__func__, key);
 }
 
 STANDIN_API int32_t LamodGetSenSatDataAll(int64_t senSatKey, int32_t *stepMode, int32_t *visPassOnly,
@@ -650,8 +627,8 @@ STANDIN_API int32_t LamodGetSenSatDataAll(int64_t senSatKey, int32_t *stepMode, 
     const KeyKind k = pair_kind(senSatKey);
     if (k == KeyKind::generic)
         return run(__func__, 0, senSatKey, stepMode, visPassOnly, startDs50TAI, stopDs50TAI, interval, period);
-    journal(__func__, senSatKey, stepMode, visPassOnly, startDs50TAI, stopDs50TAI, interval, period);
-    if (k == KeyKind::gone) return result(__func__, fail(__func__, "pair not loaded", 4));
+    note_call(__func__, senSatKey, stepMode, visPassOnly, startDs50TAI, stopDs50TAI, interval, period);
+    if (k == KeyKind::gone) return forced_result(__func__, fail(__func__, "pair not loaded", 4));
     const Pair &p = g_pairs.at(senSatKey);
     if (stepMode) *stepMode = p.stepMode;
     if (visPassOnly) *visPassOnly = p.visFlg;
@@ -659,15 +636,15 @@ STANDIN_API int32_t LamodGetSenSatDataAll(int64_t senSatKey, int32_t *stepMode, 
     if (stopDs50TAI) *stopDs50TAI = p.stop;
     if (interval) *interval = p.interval;
     if (period) *period = period_minutes(p.sat);
-    return result(__func__, 0);
+    return forced_result(__func__, 0);
 }
 
 // Fields 1 to 6 in the order of LamodGetSenSatDataAll.
 STANDIN_API int32_t LamodGetSenSatDataField(int64_t senSatKey, int32_t xf_SenSat, char *retVal) {
     const KeyKind k = pair_kind(senSatKey);
     if (k == KeyKind::generic) return run(__func__, 0, senSatKey, xf_SenSat, buf(retVal, 512, "retVal"));
-    journal(__func__, senSatKey, xf_SenSat, buf(retVal, 512, "retVal"));
-    if (k == KeyKind::gone) return result(__func__, fail(__func__, "pair not loaded", 4));
+    note_call(__func__, senSatKey, xf_SenSat, buf(retVal, 512, "retVal"));
+    if (k == KeyKind::gone) return forced_result(__func__, fail(__func__, "pair not loaded", 4));
     const Pair &p = g_pairs.at(senSatKey);
     std::string text;
     switch (xf_SenSat) {
@@ -677,10 +654,10 @@ STANDIN_API int32_t LamodGetSenSatDataField(int64_t senSatKey, int32_t xf_SenSat
     case 4: text = num(p.stop); break;
     case 5: text = num(p.interval); break;
     case 6: text = num(period_minutes(p.sat)); break;
-    default: return result(__func__, fail(__func__, "unknown pair field " + std::to_string(xf_SenSat), 3));
+    default: return forced_result(__func__, fail(__func__, "unknown pair field " + std::to_string(xf_SenSat), 3));
     }
     put_text(retVal, 512, text);
-    return result(__func__, 0);
+    return forced_result(__func__, 0);
 }
 
 // The count handed out here bounds the rows LamodGetRiseCulmSetTimes writes
@@ -692,12 +669,12 @@ STANDIN_API int32_t LamodGetNumPasses(int64_t senSatKey) {
     if (k == KeyKind::generic) {
         n = run(__func__, n, senSatKey);
     } else {
-        journal(__func__, senSatKey);
+        note_call(__func__, senSatKey);
         if (k == KeyKind::gone) {
-            n = result(__func__, fail(__func__, "pair not loaded", -1));
+            n = forced_result(__func__, fail(__func__, "pair not loaded", -1));
         } else {
             Pair &p = g_pairs.at(senSatKey);
-            n = result(__func__, p.stepMode != 0 ? 0 : static_cast<int32_t>(passes(p).size()));
+            n = forced_result(__func__, p.stepMode != 0 ? 0 : static_cast<int32_t>(passes(p).size()));
             p.announced = n;
         }
     }
@@ -709,8 +686,8 @@ STANDIN_API int32_t LamodGetRiseCulmSetTimes(int64_t senSatKey, double *rcsTimes
     const KeyKind k = pair_kind(senSatKey);
     if (k == KeyKind::generic)
         return run(__func__, 0, senSatKey, out(rcsTimes, 3 * recall("LamodGetNumPasses", 2)));
-    journal(__func__, senSatKey, rcsTimes);
-    if (k == KeyKind::gone) return result(__func__, fail(__func__, "pair not loaded", 4));
+    note_call(__func__, senSatKey, rcsTimes);
+    if (k == KeyKind::gone) return forced_result(__func__, fail(__func__, "pair not loaded", 4));
     const Pair &p = g_pairs.at(senSatKey);
     const std::vector<Pass> all = p.stepMode != 0 ? std::vector<Pass>() : passes(p);
     const size_t rows = std::min(all.size(), static_cast<size_t>(std::max(p.announced, 0)));
@@ -720,7 +697,7 @@ STANDIN_API int32_t LamodGetRiseCulmSetTimes(int64_t senSatKey, double *rcsTimes
             rcsTimes[3 * i + 1] = all[i].culm;
             rcsTimes[3 * i + 2] = all[i].set;
         }
-    return result(__func__, 0);
+    return forced_result(__func__, 0);
 }
 
 // look: time_utc, time_mse, el, az, range, range rate; each state: position,
@@ -731,8 +708,8 @@ STANDIN_API int32_t LamodComputeLookAngle(int64_t senSatKey, double currDs50TAI,
     const KeyKind k = pair_kind(senSatKey);
     if (k == KeyKind::generic)
         return run(__func__, 0, senSatKey, currDs50TAI, lookCode, out(look, 6), out(senElts, 9), out(satElts, 9));
-    journal(__func__, senSatKey, currDs50TAI, lookCode, out(look, 6), out(senElts, 9), out(satElts, 9));
-    if (k == KeyKind::gone) return result(__func__, fail(__func__, "pair not loaded", 4));
+    note_call(__func__, senSatKey, currDs50TAI, lookCode, out(look, 6), out(senElts, 9), out(satElts, 9));
+    if (k == KeyKind::gone) return forced_result(__func__, fail(__func__, "pair not loaded", 4));
     Pair &p = g_pairs.at(senSatKey);
     const State sat = satellite_at(p.sat, currDs50TAI);
     const Topo t = topo(p.sen, sat);
@@ -754,7 +731,7 @@ STANDIN_API int32_t LamodComputeLookAngle(int64_t senSatKey, double currDs50TAI,
     }
     p.hasLook = true;
     p.look = LookData{currDs50TAI, t.el, t.az, t.rng};
-    return result(__func__, 0);
+    return forced_result(__func__, 0);
 }
 
 STANDIN_API int32_t LamodGetOrbSenViewdata(int64_t senSatKey, double *sunUV, double *moonUV, double *angles,
@@ -771,7 +748,7 @@ STANDIN_API void LamodGetViewDataField(int64_t senSatKey, int32_t xf_View, doubl
 // sexagesimal parts; every part of the declination carries its sign.
 STANDIN_API void LamodCompRaDec(const double *xlPos, double *rasc, double *decl, int32_t *raHr, int32_t *raMin,
                                 double *raSec, int32_t *decDeg, int32_t *decMin, double *decSec) {
-    journal(__func__, in(xlPos, 3), rasc, decl, raHr, raMin, raSec, decDeg, decMin, decSec);
+    note_call(__func__, in(xlPos, 3), rasc, decl, raHr, raMin, raSec, decDeg, decMin, decSec);
     if (!xlPos) return error(__func__, "no vector");
     double ra = std::atan2(xlPos[1], xlPos[0]) / kDeg;
     if (ra < 0.0) ra += 360.0;
@@ -798,13 +775,13 @@ STANDIN_API int32_t LamodGenObs(int64_t senSatKey, int32_t punchObs, char obsCla
     if (k == KeyKind::generic)
         return run(__func__, 0, senSatKey, punchObs, obsClass, buf(obsLine1, 512, "obsLine1"),
                    buf(obsLine2, 512, "obsLine2"), numLines);
-    journal(__func__, senSatKey, punchObs, obsClass, buf(obsLine1, 512, "obsLine1"), buf(obsLine2, 512, "obsLine2"),
+    note_call(__func__, senSatKey, punchObs, obsClass, buf(obsLine1, 512, "obsLine1"), buf(obsLine2, 512, "obsLine2"),
             numLines);
-    if (k == KeyKind::gone) return result(__func__, fail(__func__, "pair not loaded", 4));
+    if (k == KeyKind::gone) return forced_result(__func__, fail(__func__, "pair not loaded", 4));
     const Pair &p = g_pairs.at(senSatKey);
-    if (!p.hasLook) return result(__func__, fail(__func__, "no look angle computed for the pair", 5));
+    if (!p.hasLook) return forced_result(__func__, fail(__func__, "no look angle computed for the pair", 5));
     if (punchObs < 1 || punchObs > 3)
-        return result(__func__, fail(__func__, "punchObs must be 1, 2 or 3", 3));
+        return forced_result(__func__, fail(__func__, "punchObs must be 1, 2 or 3", 3));
     const std::string c(1, obsClass);
     char who[64], when[32], where[96];
     std::snprintf(who, sizeof who, "%d %d", p.sen.num, p.sat.num);
@@ -820,27 +797,27 @@ STANDIN_API int32_t LamodGenObs(int64_t senSatKey, int32_t punchObs, char obsCla
     put_text(obsLine1, 512, one);
     put_text(obsLine2, 512, two);
     if (numLines) *numLines = punchObs == 2 ? 2 : 1;
-    return result(__func__, 0);
+    return forced_result(__func__, 0);
 }
 
 STANDIN_API int32_t LamodRemoveSenSat(int64_t senSatKey) {
     const KeyKind k = pair_kind(senSatKey);
     if (k == KeyKind::generic) return run(__func__, 0, senSatKey);
-    journal(__func__, senSatKey);
-    if (k == KeyKind::gone) return result(__func__, fail(__func__, "pair not loaded", 4));
+    note_call(__func__, senSatKey);
+    if (k == KeyKind::gone) return forced_result(__func__, fail(__func__, "pair not loaded", 4));
     g_pairs.erase(senSatKey);
-    return result(__func__, 0);
+    return forced_result(__func__, 0);
 }
 
 STANDIN_API int32_t LamodRemoveAllSenSats(void) {
-    journal(__func__);
+    note_call(__func__);
     g_pairs.clear();
-    return result(__func__, 0);
+    return forced_result(__func__, 0);
 }
 
 // The 1P settings and the observation file name back to their defaults.
 STANDIN_API void LamodReset(void) {
-    journal(__func__);
+    note_call(__func__);
     g_in.p = OneP();
     g_obsFile.clear();
 }

@@ -2,6 +2,7 @@
 // from satellite, sensor and time, a B3 card and a two-line TTY card of our
 // own, fields by number, files, groups and sort orders.  The set lives in the
 // core (observations.hpp), where the observation-operations file reads it.
+#include "files.hpp"
 #include "observations.hpp"
 #include "standin.hpp"
 #include "text.hpp"
@@ -247,7 +248,7 @@ int32_t load_file(const char *fn, const char *file, int32_t gid) {
     if (!file) return fail(fn, kBadArgument, "no file name");
     const std::string path(bounded(file, kWidth));
     std::FILE *f = std::fopen(path.c_str(), "r");
-    if (!f) return fail(fn, kNotFound, "cannot open \"" + path + "\": " + std::strerror(errno));
+    if (!f) return fail(fn, kNotFound, cannot_open(path));
     std::vector<Observation> read;
     std::unordered_set<int64_t> keys;
     std::string line, why;
@@ -288,14 +289,10 @@ int32_t save_file(const char *fn, const char *file, const std::vector<const Obse
     if (!file) return fail(fn, kBadArgument, "no file name");
     if (saveMode != 0 && saveMode != 1) return fail(fn, kBadArgument, "saveMode must be 0 (create) or 1 (append)");
     if (saveForm != 0) return fail(fn, kBadArgument, "only saveForm 0 (text) is implemented");
-    const std::string path(bounded(file, kWidth));
-    std::FILE *f = std::fopen(path.c_str(), saveMode == 0 ? "w" : "a");
-    if (!f) return fail(fn, kNotFound, "cannot open \"" + path + "\": " + std::strerror(errno));
     std::string text;
     for (const Observation *o : obs) text += b3_card(*o) + "\n";
-    const bool wrote = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (std::fclose(f) != 0 || !wrote) return fail(fn, kNotFound, "error writing \"" + path + "\"");
-    return kOk;
+    const std::string why = write_file(std::string(bounded(file, kWidth)), saveMode == 1, text);
+    return why.empty() ? kOk : fail(fn, kNotFound, why);
 }
 
 // ------------------------------------------------------- sort orders

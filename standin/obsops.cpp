@@ -2,6 +2,7 @@
 // with a card and a file of our own, and initial orbits and tracks computed
 // from the observations that the observation file holds (the core's set).
 // Times are days since 1950 UTC, positions km, velocities km/s.
+#include "files.hpp"
 #include "observations.hpp"
 #include "standin.hpp"
 #include "text.hpp"
@@ -216,7 +217,7 @@ STANDIN_API int32_t IomodLoadFile(const char *iomodInputFile) {
                 fail(__func__, "no IP line in \"" + path + "\"");
             }
         } else {
-            fail(__func__, "cannot open \"" + path + "\": " + std::strerror(errno));
+            fail(__func__, cannot_open(path));
         }
     }
     return forced_result(__func__, code);
@@ -227,25 +228,7 @@ STANDIN_API int32_t IomodLoadFile(const char *iomodInputFile) {
 // 0 (create) / 1 (append).
 STANDIN_API int32_t IomodSaveFile(const char *iomodFile, int32_t saveMode, int32_t saveForm) {
     note_call(__func__, iomodFile, saveMode, saveForm);
-    int32_t code = 0;
-    if (!iomodFile) {
-        code = fail(__func__, 3, "no file name");
-    } else if (saveMode != 0 && saveMode != 1) {
-        code = fail(__func__, 3, "saveMode must be 0 (create) or 1 (append)");
-    } else if (saveForm != 0) {
-        code = fail(__func__, 2, "only saveForm 0 (text) is implemented");
-    } else {
-        const std::string path(bounded(iomodFile, kWidth));
-        std::FILE *f = std::fopen(path.c_str(), saveMode == 0 ? "w" : "a");
-        if (!f) {
-            code = fail(__func__, 1, "cannot open \"" + path + "\": " + std::strerror(errno));
-        } else {
-            const std::string text = ip_card(g_ip) + "\n";
-            const bool wrote = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-            if (std::fclose(f) != 0 || !wrote) code = fail(__func__, 1, "error writing \"" + path + "\"");
-        }
-    }
-    return forced_result(__func__, code);
+    return forced_result(__func__, save_text(__func__, iomodFile, kWidth, saveMode, saveForm, ip_card(g_ip) + "\n"));
 }
 
 STANDIN_API void IomodGetIpCard(char *iomodIPCard) {

@@ -5,6 +5,7 @@
 // Time is days since 1950 UTC, 1950 Jan 1 00:00:00 being day 1.0.
 // Two-digit years: 50..99 are 19xx, 00..49 are 20xx.
 #include "calendar.hpp"
+#include "files.hpp"
 #include "standin.hpp"
 
 #include <algorithm>
@@ -381,7 +382,7 @@ bool read_int(const std::string &tok, int32_t &v) {
 int32_t load_file(const char *fn, const char *path, bool take6P) {
     if (!path) return fail(fn, "no file name"), 3;
     FILE *f = std::fopen(path, "r");
-    if (!f) return fail(fn, std::string("cannot open \"") + path + "\": " + std::strerror(errno)), 1;
+    if (!f) return fail(fn, standin::cannot_open(path)), 1;
     std::vector<TCon> recs;
     SixP p = g_6p;
     bool have6P = false;
@@ -475,14 +476,12 @@ STANDIN_API int32_t TConSaveFile(const char *tconFile, int32_t saveMode, int32_t
     if (!tconFile) return fail(fn, "no file name"), 3;
     if (saveMode != 0 && saveMode != 1) return fail(fn, "saveMode must be 0 or 1"), 3;
     if (saveForm != 0) return fail(fn, "only saveForm 0 (text) is implemented"), 3;
-    FILE *f = std::fopen(tconFile, saveMode == 0 ? "w" : "a");
-    if (!f) return fail(fn, std::string("cannot open \"") + tconFile + "\": " + std::strerror(errno)), 1;
     std::string text = "# refDs50UTC leapDs50UTC taiMinusUTC ut1MinusUTC ut1Rate polarX polarY\n";
     for (const TCon &r : g_tcon)
         text += num(r.ref) + " " + num(r.leap) + " " + num(r.taiMinusUTC) + " " + num(r.ut1MinusUTC) + " " +
                 num(r.ut1Rate) + " " + num(r.polarX) + " " + num(r.polarY) + "\n";
-    const bool wrote = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (std::fclose(f) != 0 || !wrote) return fail(fn, std::string("error writing \"") + tconFile + "\""), 1;
+    const std::string why = standin::write_file(tconFile, saveMode == 1, text);
+    if (!why.empty()) return fail(fn, why), 1;
     return 0;
 }
 

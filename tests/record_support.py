@@ -12,6 +12,8 @@ import sys
 import textwrap
 import tracemalloc
 
+import pytest
+
 import korvane
 
 HEADER = object.__basicsize__          # refcount and type
@@ -102,6 +104,41 @@ def grows(make, count=100_000, slack=32 * 1024):
     finally:
         tracemalloc.stop()
     return end - middle > slack
+
+
+# How a list made from `size` reads its arguments: (args, kwargs, the number
+# of elements, or the error and its message, None for any message).
+SIZE_ARGUMENTS = [
+    ((3,), {}, 3),
+    ((), {"size": 3}, 3),
+    ((2.9,), {}, 2),
+    ((1,), {}, 1),
+    ((0,), {}, 0),
+    ((), {}, (TypeError, "__init__() takes exactly 1 positional argument (0 given)")),
+    ((), {"x": 1}, (TypeError, "__init__() takes exactly 1 positional argument (0 given)")),
+    ((1, 2), {}, (TypeError, "__init__() takes exactly 1 positional argument (2 given)")),
+    ((1,), {"x": 2}, (TypeError, "__init__() got an unexpected keyword argument 'x'")),
+    ((1,), {"size": 2}, (TypeError, "__init__() got multiple values for keyword argument 'size'")),
+    (("3",), {}, (TypeError, "an integer is required")),
+    ((None,), {}, (TypeError, "an integer is required")),
+    ((2 ** 31,), {}, (OverflowError, None)),
+    ((-1,), {}, (ValueError, "Invalid shape in axis 0: -1.")),
+    ((), {"size": -5}, (ValueError, "Invalid shape in axis 0: -5.")),
+]
+
+
+def made(cls, args, kwargs, expected):
+    """`cls(*args, **kwargs)`: the object, or, where `expected` is a pair
+    (error, message), None once that error and its message (unless None)
+    have been checked."""
+    if not isinstance(expected, tuple):
+        return cls(*args, **kwargs)
+    error, message = expected
+    with pytest.raises(error) as e:
+        cls(*args, **kwargs)
+    if message:
+        assert str(e.value) == message
+    return None
 
 
 _C_KINDS = {"i": ctypes.c_int32, "c": ctypes.c_byte, "d": ctypes.c_double}

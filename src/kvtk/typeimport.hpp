@@ -79,6 +79,12 @@ inline bool export_function(PyObject *module, const char *name, void (*fp)(), co
     return cap && PyDict_SetItemString(d.get(), name, cap.get()) == 0;
 }
 
+// The same for a function of any type.
+template <class F>
+inline bool export_function(PyObject *module, const char *name, F *fp, const char *sig) {
+    return export_function(module, name, reinterpret_cast<void (*)()>(fp), sig);
+}
+
 // Imports a published C function; refuses a different signature text.
 template <class F>
 inline bool import_function(const char *module, const char *name, F *fp, const char *sig) {

@@ -178,30 +178,8 @@ struct Filler {
     }
 };
 
-template <class... A> void act(const char *name, A... args) {
-    if (Call::journal_enabled()) {
-        Call c(name);
-        (note(c, args), ...);
-    }
-    Filler f{name};
-    (f(args), ...);
-    (void)f; // an export without arguments fills nothing
-}
-
-template <class R, class... A> R run(const char *name, R result, A... args) {
-    act(name, args...);
-    if constexpr (std::is_floating_point_v<R>) {
-        double v;
-        if (forced_double(name, &v)) return static_cast<R>(v);
-    } else {
-        int64_t v;
-        if (forced_int(name, &v)) return static_cast<R>(v);
-    }
-    return result;
-}
-
-// For exports that compute their outputs: journals the call as act() does,
-// fills nothing.
+// Journals the call and fills nothing: what exports that compute their
+// outputs call; act() fills the outputs after it.
 template <class... A> void note_call(const char *name, A... args) {
     if (Call::journal_enabled()) {
         Call c(name);
@@ -219,6 +197,18 @@ template <class R> R forced_result(const char *name, R value) {
         if (forced_int(name, &v)) return static_cast<R>(v);
     }
     return value;
+}
+
+template <class... A> void act(const char *name, A... args) {
+    note_call(name, args...);
+    Filler f{name};
+    (f(args), ...);
+    (void)f; // an export without arguments fills nothing
+}
+
+template <class R, class... A> R run(const char *name, R result, A... args) {
+    act(name, args...);
+    return forced_result(name, result);
 }
 
 } // namespace standin

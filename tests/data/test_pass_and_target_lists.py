@@ -13,7 +13,7 @@ import pytest
 
 from korvane.data.fov.fov_target_table import FovTarget, FovTargetList
 from korvane.data.lamod.pass_event_table import RiseCulmSetList, RiseCulmSetTime
-from record_support import HEADER, WORD, collector_clear, field, object_slot, slot
+from record_support import HEADER, SIZE_ARGUMENTS, WORD, collector_clear, field, made, object_slot, slot
 
 VIEW_SIZE = 56  # the view descriptor: data, owner, shape[2], strides[2], ndim, format
 FOV_ROWS, FOV_WIDTH = 128, 9
@@ -55,31 +55,11 @@ def kind(request):
 
 # -- construction ---------------------------------------------------------------------
 
-@pytest.mark.parametrize("args, kwargs, rows", [
-    ((3,), {}, 3),
-    ((), {"size": 3}, 3),
-    ((2.9,), {}, 2),
-    ((1,), {}, 1),
-    ((0,), {}, 0),
-    ((), {}, (TypeError, "__init__() takes exactly 1 positional argument (0 given)")),
-    ((1, 2), {}, (TypeError, "__init__() takes exactly 1 positional argument (2 given)")),
-    ((1,), {"x": 2}, (TypeError, "__init__() got an unexpected keyword argument 'x'")),
-    ((1,), {"size": 2}, (TypeError, "__init__() got multiple values for keyword argument 'size'")),
-    (("3",), {}, (TypeError, "an integer is required")),
-    ((None,), {}, (TypeError, "an integer is required")),
-    ((2 ** 31,), {}, (OverflowError, None)),
-    ((-1,), {}, (ValueError, "Invalid shape in axis 0: -1.")),
-    ((), {"size": -5}, (ValueError, "Invalid shape in axis 0: -5.")),
-])
+@pytest.mark.parametrize("args, kwargs, rows", SIZE_ARGUMENTS)
 def test_pass_list_construction(args, kwargs, rows):
-    if isinstance(rows, tuple):
-        error, message = rows
-        with pytest.raises(error) as e:
-            RiseCulmSetList(*args, **kwargs)
-        if message:
-            assert str(e.value) == message
+    lst = made(RiseCulmSetList, args, kwargs, rows)
+    if lst is None:
         return
-    lst = RiseCulmSetList(*args, **kwargs)
     assert lst.rise_culm_set_times == []
     if rows:
         build(lst)
@@ -228,14 +208,9 @@ def test_a_cleared_list_keeps_its_rows_and_refuses_to_build(kind):
     (FovTarget, (1, 2, 3, 4, 5, "6"), {}, (TypeError, None)),
 ])
 def test_row_construction(cls, args, kwargs, expected):
-    if isinstance(expected, tuple):
-        error, message = expected
-        with pytest.raises(error) as e:
-            cls(*args, **kwargs)
-        if message:
-            assert str(e.value) == message
+    row = made(cls, args, kwargs, expected)
+    if row is None:
         return
-    row = cls(*args, **kwargs)
     names = PASS_NAMES if cls is RiseCulmSetTime else TARGET_NAMES
     got = values(row, names)
     assert got == expected and all(type(v) is float for v in got)

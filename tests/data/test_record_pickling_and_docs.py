@@ -21,7 +21,7 @@ from korvane.data.lamod.orbit_sensor_view import OrbSenViewData
 from korvane.data.zured_func.range_azel_table import RngAzElArray
 from korvane.data.rotas.assoc_factor_table import AssociationMultiplierArray
 from korvane.data.zured_func.topocentric_table import TopocentricComponentsArray
-from record_support import HEADER, WORD
+from record_support import HEADER, WORD, made
 
 TOPO_NAMES = ["ra", "dec", "az", "el", "rng", "ra_rate", "dec_rate", "az_rate", "el_rate", "rng_rate"]
 COLLISION_NAMES = ["distance_square", "poc_square", "distance_circle", "poc_circle"]
@@ -223,14 +223,9 @@ RAE = ["rng", "az", "el", "rng_rate", "az_rate", "el_rate"]
     ((), {"el": 10 ** 400}, (OverflowError, None)),
 ])
 def test_range_azel_from_its_values(args, kwargs, expected):
-    if isinstance(expected, tuple):
-        error, message = expected
-        with pytest.raises(error) as e:
-            RngAzElArray(*args, **kwargs)
-        if message:
-            assert str(e.value) == message
+    r = made(RngAzElArray, args, kwargs, expected)
+    if r is None:
         return
-    r = RngAzElArray(*args, **kwargs)
     assert [getattr(r, n) for n in RAE] == expected
 
 

@@ -3,6 +3,7 @@ stand-in library, and a way to reach an operation through the class's method
 table, the path that C callers (and the services' own initialize) take."""
 
 import ctypes
+import traceback
 
 import pytest
 
@@ -192,6 +193,40 @@ def through_table():
     """call(obj, name, *args): the operation reached through the method table;
     `.tables` gives each implementation class's slots in order."""
     return call_through_table
+
+
+@pytest.fixture
+def override_result(journal, through_table):
+    """check(service, name, args, answer, expected): `service` overrides
+    operation `name` to answer `answer`. Python callers get the answer as
+    it is; through the method table the slot takes it by its kind, giving
+    `expected` (of the same type), or raising it (an exception: its type and
+    message; an exception class: its type). The library is not called."""
+    def check(service, name, args, answer, expected):
+        journal.reset()
+        assert getattr(service, name)(*args) is answer
+        if isinstance(expected, BaseException) or isinstance(expected, type) and issubclass(expected, BaseException):
+            with pytest.raises(type(expected) if isinstance(expected, BaseException) else expected) as e:
+                through_table(service, name, *args)
+            if isinstance(expected, BaseException):
+                assert str(e.value) == str(expected)
+        else:
+            result = through_table(service, name, *args)
+            assert result == expected and type(result) is type(expected)
+        assert journal.lines() == []
+    return check
+
+
+@pytest.fixture
+def raised_inside(journal):
+    """check(error, where, operation, *args): the operation raises `error`
+    without calling the library, and the traceback names `where`."""
+    def check(error, where, operation, *args):
+        with pytest.raises(error) as e:
+            operation(*args)
+        assert journal.lines() == []
+        assert where in "".join(traceback.format_exception(e.type, e.value, e.tb))
+    return check
 
 
 @pytest.fixture

@@ -3,7 +3,6 @@ settings, their constants and file, argument handling and overrides.  The
 lifecycle shared with the time service is tested in test_timekeeping."""
 
 import pickle
-import traceback
 
 import pytest
 
@@ -109,11 +108,8 @@ def test_numbers_are_converted(env_service, journal):
     ("EnvSetGeoStr", (None,), TypeError),
     ("EnvSetGeoStr", ("WGS-\u2167",), UnicodeEncodeError),
 ])
-def test_failures_inside_an_operation_are_raised(env_service, journal, name, args, error):
-    with pytest.raises(error) as e:
-        getattr(env_service, name)(*args)
-    assert journal.lines() == []
-    assert QUAL + name in "".join(traceback.format_exception(e.type, e.value, e.tb))
+def test_failures_inside_an_operation_are_raised(env_service, raised_inside, name, args, error):
+    raised_inside(error, QUAL + name, getattr(env_service, name), *args)
 
 
 class Overrides(_EnvConstService):
@@ -133,19 +129,9 @@ class Overrides(_EnvConstService):
     ("EnvGetFkPtr", (), 2 ** 40, 2 ** 40),
     ("EnvSetGeoStr", ("WGS-84",), "kept", "kept"),
 ])
-def test_overrides(registry, journal, through_table, monkeypatch, name, args, answer, expected):
+def test_overrides(registry, override_result, monkeypatch, name, args, answer, expected):
     monkeypatch.setattr(Overrides, "answers", {name: answer})
-    service = Overrides()
-    journal.reset()
-    assert getattr(service, name)(*args) is answer
-    if isinstance(expected, Exception):
-        with pytest.raises(type(expected)) as e:
-            through_table(service, name, *args)
-        assert str(e.value) == str(expected)
-    else:
-        result = through_table(service, name, *args)
-        assert result == expected and type(result) is type(expected)
-    assert journal.lines() == []
+    override_result(Overrides(), name, args, answer, expected)
 
 
 def test_pickling_refused_with_the_bindings_message(registry):

@@ -1,13 +1,11 @@
-"""The look-angle service end to end on the stand-in library: its lifecycle
-and load list, input and run parameters, pairs, passes and looks over the
-stand-in's geometry, codes recorded on pair keys, keys read once per call,
-overrides, pickling, the front and the mended faults."""
+"""The look-angle service end to end on the stand-in library: services its
+load list fetches, its import order, input and run parameters, pairs, passes
+and looks over the stand-in's geometry, codes recorded on pair keys, keys read
+once per call, overrides, the front and the mended faults (the lifecycle it
+shares with the other services, and pickling, are in
+test_service_lifecycles.py)."""
 
-import hashlib
 import math
-import os
-import pickle
-import traceback
 
 import pytest
 
@@ -21,7 +19,6 @@ from korvane.data.lamod.lookangle_record import LamodLook
 from korvane.data.lamod.orbit_sensor_view import OrbSenViewData
 from korvane.data.lamod.pass_event_table import RiseCulmSetList
 from korvane.data.number_array import NumberArray
-from korvane.errors import LibraryInitError, NotBoundError
 from korvane.metasingleton import Metasingleton
 from korvane.services._lookangle_core import _LamodService
 from korvane.services.library_main_front import DllMainService
@@ -97,16 +94,6 @@ def nul_padded(text, width=512):
 
 # -- lifecycle --------------------------------------------------------------------------------
 
-def test_registration_and_initialisation_order(registry, journal):
-    service = LamodService()
-    assert service is LamodService() and type(service) is LamodService
-    required = [front(stem, cls)() for stem, cls, _ in LOAD_LIST]
-    assert registry._service_list == [DllMainService()] + required + [service]
-    # the environment before the time functions, all before the look-angle library, which gets the handle
-    assert journal.lines() == ["DllMainInit()"] + ["%s(%d)" % (i, HANDLE) for _, _, i in LOAD_LIST] + \
-        ["LamodInit(%d)" % HANDLE]
-
-
 def test_services_that_exist_are_only_fetched(registry, journal):
     sensors, times = front("sensor", "SensorService")(), front("timekeeping", "TimeFuncService")()
     journal.reset()
@@ -115,20 +102,6 @@ def test_services_that_exist_are_only_fetched(registry, journal):
     assert registry._service_list == [DllMainService(), sensors, times] + [front(s, c)() for s, c, _ in created] + \
         [service]
     assert journal.lines() == ["%s(%d)" % (i, HANDLE) for _, _, i in created] + ["LamodInit(%d)" % HANDLE]
-
-
-def test_module_and_class_shape():
-    import korvane.services._lookangle_core as core
-    assert _LamodService.__doc__ is None and _LamodService.__bases__ == (object,)
-    assert not hasattr(_LamodService.__new__(_LamodService), "__dict__")
-    assert [n for n in vars(core) if not n.startswith("__")] == \
-        ["_LamodService", "LamodWrapper", "Services", "DllMainService"] + [c for _, c, _ in LOAD_LIST] + \
-        ["_restore__LamodService"]
-    assert core.__test__ == {}
-    assert type(LamodService) is Metasingleton and LamodService.__bases__ == (_LamodService,)
-    import korvane.services.lookangle_front as front_module
-    assert {n for n in vars(front_module) if not n.startswith("__")} == {"Metasingleton", "LamodService"}
-    assert front_module.__test__ == {}
 
 
 CLASS_MODULES = ["korvane.wrappers.lookangle_binding", "korvane.data.number_array",
@@ -152,89 +125,6 @@ def test_modules_load_in_the_order_of_the_class_and_name_imports():
     """(The registry and the library-main front come with the keys' base.)"""
     import json
     assert run_fresh(IMPORT_ORDER, json.dumps(CLASS_MODULES)) == CLASS_MODULES
-
-
-def test_documentation(through_table):
-    table = through_table.tables["_LamodService"]
-    methods = [n for n, v in vars(_LamodService).items() if callable(v) and n not in ("__new__", "__init__")]
-    assert methods == [n for n, _, _ in table] + ["__reduce__", "__setstate__"]
-    for name, _, _ in table[:3]:
-        assert getattr(_LamodService, name).__doc__ is None
-    for name, _, _ in table[3:]:
-        lines = getattr(_LamodService, name).__doc__.splitlines()
-        assert lines[0] == name and lines[1] == "" and any(l.startswith("Returns:") for l in lines)
-    assert "lamodInputFile (str, 512 characters):" in _LamodService.LamodLoadFile.__doc__
-    assert "schedMode (int, a char code):" in _LamodService.LamodSet1pAll.__doc__
-    assert "    4 one orbiting sensor views the satellite" in _LamodService.LamodGet3pAll.__doc__
-    assert "numPasses (int):" in _LamodService.LamodGetNumPasses.__doc__
-
-
-def test_construction_refuses_arguments_before_making_a_binding(journal):
-    with pytest.raises(TypeError) as e:
-        _LamodService(1)
-    assert str(e.value) == "__init__() takes exactly 0 positional arguments (1 given)"
-    with pytest.raises(TypeError, match=r"^__init__\(\) got an unexpected keyword argument 'x'$"):
-        _LamodService(x=1)
-    with pytest.raises(Exception, match=r"^Services is not initialized"):
-        _LamodService()
-    assert journal.lines() == []
-
-
-def test_overridden_load_list_runs_and_init_override_does_not(registry, journal):
-    calls = []
-
-    class Mine(_LamodService):
-        def _load_required_services(self):
-            calls.append("load")
-            DllMainService()
-
-        def LamodInit(self, apPtr):
-            calls.append("init")
-            return 0
-
-    service = Mine()
-    assert calls == ["load"]
-    assert registry._service_list == [DllMainService(), service]
-    assert journal.lines() == ["DllMainInit()", "LamodInit(%d)" % HANDLE]
-
-
-def test_failed_library_init_fails_the_construction(registry, journal):
-    """A non-zero LamodInit: LibraryInitError with the code and message, the
-    library released, the thirteen services kept, this one not registered."""
-    seen = []
-
-    class Spy(_LamodService):
-        def _load_required_services(self):
-            seen.append(self)
-            return _LamodService._load_required_services(self)
-
-    cwd = os.getcwd()
-    journal.force_int("LamodInit", 7)
-    journal.set_last_error("no look-angle input")
-    with pytest.raises(LibraryInitError) as e:
-        Spy()
-    assert (e.value.export, e.value.code, e.value.message) == ("LamodInit", 7, "no look-angle input")
-    assert os.getcwd() == cwd
-    assert registry._service_list == [DllMainService()] + [front(s, c)() for s, c, _ in LOAD_LIST]
-    with pytest.raises(NotBoundError):
-        seen[0].LamodGetNumOfSensSats()
-    assert LamodService().LamodGetNumOfSensSats() == (0, 0)  # the next attempt works
-
-
-def test_unbound_and_torn_down_services_raise(registry, journal):
-    never = _LamodService.__new__(_LamodService)
-    for call in (lambda s: s.LamodGetSenNums(), lambda s: s.LamodGetRiseCulmSetTimes(SenSatKey())):
-        with pytest.raises(NotBoundError, match="has no binding"):
-            call(never)
-    service = LamodService()
-    registry.deinitialize()
-    journal.reset()
-    for call in (lambda s: s.LamodGetInfo(), lambda s: s.LamodLoadCard("x"), lambda s: s.LamodGet3pAll(),
-                 lambda s: s.LamodGetNumPasses(SenSatKey()), lambda s: s.LamodComputeLookAngle(SenSatKey(), 1.0),
-                 lambda s: s.LamodGenObs(SenSatKey(), 1, 85), lambda s: s.LamodCompRaDec(Vector3())):
-        with pytest.raises(NotBoundError):
-            call(service)
-    assert journal.lines() == []
 
 
 def test_front_is_made_again_after_teardown(registry, journal, library_folder):
@@ -745,19 +635,10 @@ OVERRIDE_CASES = [
 
 
 @pytest.mark.parametrize("name, args, answer, expected", OVERRIDE_CASES)
-def test_override_results_are_taken_by_kind(registry, journal, through_table, name, args, answer, expected):
+def test_override_results_are_taken_by_kind(registry, override_result, name, args, answer, expected):
     service = Overrides()
     service.result = answer
-    journal.reset()
-    assert getattr(service, name)(*args) is answer  # from Python: the override's own value
-    if expected is OverflowError or isinstance(expected, Exception):
-        with pytest.raises(expected if expected is OverflowError else type(expected)) as e:
-            through_table(service, name, *args)
-        if isinstance(expected, Exception):
-            assert str(e.value) == str(expected)
-    else:
-        assert through_table(service, name, *args) == expected
-    assert journal.lines() == []
+    override_result(service, name, args, answer, expected)
 
 
 def test_overrides_receive_the_converted_arguments(registry, journal, through_table):
@@ -821,11 +702,8 @@ RAISING = [
 
 
 @pytest.mark.parametrize("name, args, error", RAISING, ids=["%s-%s" % (c[0], c[2].__name__) for c in RAISING])
-def test_failures_inside_an_operation_are_raised(lamod_service, journal, name, args, error):
-    with pytest.raises(error) as e:
-        getattr(lamod_service, name)(*args())
-    assert journal.lines() == []  # the library is not called
-    assert QUAL + name in "".join(traceback.format_exception(e.type, e.value, e.tb))
+def test_failures_inside_an_operation_are_raised(lamod_service, raised_inside, name, args, error):
+    raised_inside(error, QUAL + name, getattr(lamod_service, name), *args())
 
 
 def test_view_data_field_never_reads_or_touches_the_key(lamod_service, pair, journal):
@@ -861,18 +739,3 @@ def test_text_results_keep_their_width_and_nul_tail(lamod_service, pair, call, w
     got = call(lamod_service, pair)
     assert len(got) == width and got.startswith(text) and got.endswith("\0")
     assert got.rstrip("\0") == got[:len(got.rstrip("\0"))] and "\0" not in got.rstrip("\0")
-
-
-# -- pickling -----------------------------------------------------------------------------------------
-
-def test_pickling_refused_with_the_bindings_message(lamod_service, through_table):
-    names = [n for n, _, _ in through_table.tables["_LamodService"][3:]]
-    message = ",".join(sorted("self.fp_" + n for n in names)) + \
-        " cannot be converted to a Python object for pickling"
-    with pytest.raises(TypeError) as e:
-        pickle.dumps(lamod_service)
-    assert str(e.value) == message
-    restore, (cls, checksum, _), *_ = lamod_service.__reduce__()
-    assert checksum == int(hashlib.md5(b"_lookangle_binding").hexdigest()[:7], 16)
-    with pytest.raises(pickle.PickleError, match=r"^Incompatible checksums \("):
-        restore(cls, checksum + 1, None)

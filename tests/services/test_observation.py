@@ -1,12 +1,10 @@
-"""The observation service end to end on the stand-in library: its lifecycle
-and load list, round trips through the observation set, codes recorded on
-keys, overrides, pickling and the mended faults."""
+"""The observation service end to end on the stand-in library: round trips
+through the observation set, codes recorded on keys, overrides and the
+mended faults (its lifecycle, load list and pickling are in
+test_service_lifecycles.py)."""
 
-import hashlib
 import os
-import pickle
 import sys
-import traceback
 
 import pytest
 
@@ -15,17 +13,12 @@ from korvane.data.keys.observation_key import ObsKey
 from korvane.data.keys.observation_key_table import ObsKeyList
 from korvane.data.keys.sensor_key import SenKey
 from korvane.data.obs import BaseOb
-from korvane.errors import LibraryInitError, NotBoundError
-from korvane.metasingleton import Metasingleton
 from korvane.services._observation_core import _ObsService
-from korvane.services.library_main_front import DllMainService
-from korvane.services.observation_front import ObsService
 from geomkit.vector3 import Vector3
 
 # The stand-in's own ctypes helpers serve as the oracle of the listing orders.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "standin"))
 
-HANDLE = 0x5A5A0000C0DE
 QUAL = "korvane.services._observation_core._ObsService."
 FIELDS = ("secClass satNum senNum obsTimeDs50UTC elOrDec azOrRA range rangeRate elRate azRate rangeAccel obsType "
           "trackInd ASTAT siteTag spadocTag").split()
@@ -65,119 +58,6 @@ def xyz(v):
 
 def keys_of(key_list):
     return [k.key for k in key_list.observation_keys]
-
-
-# -- lifecycle ---------------------------------------------------------------------------
-
-def test_registration_and_initialisation_order(registry, journal):
-    from korvane.services.earth_model_front import EnvConstService
-    from korvane.services.sensor_front import SensorService
-    from korvane.services.timekeeping_front import TimeFuncService
-    from korvane.services.zured_math_front import ZuredFuncService
-
-    service = ObsService()
-    assert service is ObsService() and type(service) is ObsService
-    assert registry._service_list == [DllMainService(), TimeFuncService(), EnvConstService(), ZuredFuncService(),
-                                      SensorService(), service]
-    inits = ["TimeFuncInit", "EnvInit", "ZuredFuncInit", "SensorInit", "ObsInit"]
-    assert journal.lines() == ["DllMainInit()"] + ["%s(%d)" % (n, HANDLE) for n in inits]
-
-
-def test_module_and_class_shape():
-    import korvane.services._observation_core as core
-    assert _ObsService.__doc__ is None and _ObsService.__bases__ == (object,)
-    assert not hasattr(_ObsService.__new__(_ObsService), "__dict__")
-    names = {n for n in vars(core) if not n.startswith("__")}
-    assert names == {"_ObsService", "ObsWrapper", "Services", "DllMainService", "TimeFuncService",
-                     "EnvConstService", "SensorService", "ZuredFuncService", "_restore__ObsService"}
-    assert core.__test__ == {}
-    assert type(ObsService) is Metasingleton and ObsService.__bases__ == (_ObsService,)
-    import korvane.services.observation_front as front
-    assert {n for n in vars(front) if not n.startswith("__")} == {"Metasingleton", "ObsService"}
-
-
-def test_documentation(through_table):
-    table = through_table.tables["_ObsService"]
-    methods = [n for n, v in vars(_ObsService).items() if callable(v) and n not in ("__new__", "__init__")]
-    assert methods == [n for n, _, _ in table] + ["__reduce__", "__setstate__"]
-    for name, _, _ in table[:3]:
-        assert getattr(_ObsService, name).__doc__ is None
-    for name, _, _ in table[3:]:
-        lines = getattr(_ObsService, name).__doc__.splitlines()
-        assert lines[0] == name and lines[1] == "" and any(l.startswith("Returns:") for l in lines)
-    assert "obsFile (str, 512 characters):" in _ObsService.ObsLoadFile.__doc__
-    assert "infoStr (str, 128 characters):" in _ObsService.ObsGetInfo.__doc__
-    assert "[17] pos (Vector3):" in _ObsService.ObsB3Parse.__doc__
-    assert "+8/-8 the order in which the observations were read" in _ObsService.ObsGetLoadedGID.__doc__
-
-
-def test_construction_refuses_arguments_before_making_a_binding(journal):
-    with pytest.raises(TypeError) as e:
-        _ObsService(1)
-    assert str(e.value) == "__init__() takes exactly 0 positional arguments (1 given)"
-    with pytest.raises(TypeError, match=r"^__init__\(\) got an unexpected keyword argument 'x'$"):
-        _ObsService(x=1)
-    with pytest.raises(Exception, match=r"^Services is not initialized"):
-        _ObsService()
-    assert journal.lines() == []
-
-
-def test_overridden_load_list_runs_and_init_override_does_not(registry, journal):
-    calls = []
-
-    class Mine(_ObsService):
-        def _load_required_services(self):
-            calls.append("load")
-            DllMainService()
-
-        def ObsInit(self, apPtr):
-            calls.append("init")
-            return 0
-
-    service = Mine()
-    assert calls == ["load"]
-    assert registry._service_list == [DllMainService(), service]
-    assert journal.lines() == ["DllMainInit()", "ObsInit(%d)" % HANDLE]
-
-
-def test_failed_library_init_fails_the_construction(registry, journal):
-    """A non-zero ObsInit: LibraryInitError with the code and message, the
-    library released, the service not registered, the directory restored."""
-    seen = []
-
-    class Spy(_ObsService):
-        def _load_required_services(self):
-            seen.append(self)
-            return _ObsService._load_required_services(self)
-
-    cwd = os.getcwd()
-    journal.force_int("ObsInit", 5)
-    journal.set_last_error("no observation files")
-    with pytest.raises(LibraryInitError) as e:
-        Spy()
-    assert (e.value.export, e.value.code, e.value.message) == ("ObsInit", 5, "no observation files")
-    assert os.getcwd() == cwd
-    assert len(registry._service_list) == 5 and seen[0] not in registry._service_list
-    with pytest.raises(NotBoundError):
-        seen[0].ObsGetCount()
-    assert ObsService().ObsGetCount() == 0  # the next attempt works
-
-
-def test_unbound_and_torn_down_services_raise(registry, journal):
-    never = _ObsService.__new__(_ObsService)
-    with pytest.raises(NotBoundError, match="has no binding"):
-        never.ObsGetCount()
-    with pytest.raises(NotBoundError, match="has no binding"):
-        never.ObsGetLoaded(-8)
-    service = ObsService()
-    registry.deinitialize()
-    journal.reset()
-    for call in (lambda s: s.ObsGetCount(), lambda s: s.ObsGetInfo(), lambda s: s.ObsRemove(ObsKey()),
-                 lambda s: s.ObsGetLoadedGID(1, 9), lambda s: s.ObsAddFrFields(record()),
-                 lambda s: s.ObsTypeIToC(2), lambda s: s.ObsB3Parse("B3")):
-        with pytest.raises(NotBoundError):
-            call(service)
-    assert journal.lines() == []
 
 
 # -- the set as a whole ----------------------------------------------------------------
@@ -487,18 +367,10 @@ OVERRIDE_CASES = [
 
 
 @pytest.mark.parametrize("name, args, answer, expected", OVERRIDE_CASES)
-def test_override_results_are_taken_by_kind(registry, journal, through_table, name, args, answer, expected):
+def test_override_results_are_taken_by_kind(registry, override_result, name, args, answer, expected):
     service = Overrides()
     service.result = answer
-    journal.reset()
-    assert getattr(service, name)(*args) is answer  # from Python: the override's own value
-    if isinstance(expected, Exception):
-        with pytest.raises(type(expected)) as e:
-            through_table(service, name, *args)
-        assert str(e.value) == str(expected)
-    else:
-        assert through_table(service, name, *args) == expected
-    assert journal.lines() == []
+    override_result(service, name, args, answer, expected)
 
 
 def test_a_key_subclass_override_of_add_error_runs(obs_service, journal):
@@ -527,11 +399,8 @@ RAISING = [
 
 
 @pytest.mark.parametrize("name, args, error", RAISING)
-def test_failures_inside_an_operation_are_raised(obs_service, journal, name, args, error):
-    with pytest.raises(error) as e:
-        getattr(obs_service, name)(*args)
-    assert journal.lines() == []
-    assert QUAL + name in "".join(traceback.format_exception(e.type, e.value, e.tb))
+def test_failures_inside_an_operation_are_raised(obs_service, raised_inside, name, args, error):
+    raised_inside(error, QUAL + name, getattr(obs_service, name), *args)
 
 
 def test_type_character_messages(obs_service):
@@ -595,18 +464,3 @@ def test_record_characters_from_bytes_and_above_255(obs_service, journal):
     assert key.is_loaded
     assert journal.lines()[-1].startswith("ObsAddFrFields(c83, 12345, 211, ")
     assert ", c50, 3, 1, 99999, -7, [7000 -1.5 0.25], [1 2 3], [0 0 0 ... 0])" in journal.lines()[-1]
-
-
-# -- pickling ----------------------------------------------------------------------------
-
-def test_pickling_refused_with_the_bindings_message(obs_service, through_table):
-    names = [n for n, _, _ in through_table.tables["_ObsService"][3:]]
-    message = ",".join(sorted("self.fp_" + n for n in names)) + \
-        " cannot be converted to a Python object for pickling"
-    with pytest.raises(TypeError) as e:
-        pickle.dumps(obs_service)
-    assert str(e.value) == message
-    restore, (cls, checksum, _), *_ = obs_service.__reduce__()
-    assert checksum == int(hashlib.md5(b"_observation_binding").hexdigest()[:7], 16)
-    with pytest.raises(pickle.PickleError, match=r"^Incompatible checksums \("):
-        restore(cls, checksum + 1, None)

@@ -3,8 +3,6 @@ IOMOD parameters (all, by field, as the IP card, through a file), initial
 orbits and tracks from observations loaded through the observation service,
 the limits kept on the key lists, overrides and the mended faults."""
 
-import traceback
-
 import pytest
 
 from geomkit.vector3 import Vector3
@@ -323,18 +321,10 @@ class Overrides(_ObsOpsService):
     ("IomodGetIpAll", (), 5, 5),
     ("FindTrack", (ObsKeyList(0), 9, 9), "any", "any"),
 ])
-def test_override_results_are_taken_by_kind(registry, journal, through_table, name, args, answer, expected):
+def test_override_results_are_taken_by_kind(registry, override_result, name, args, answer, expected):
     service = Overrides()
     service.result = answer
-    journal.reset()
-    assert getattr(service, name)(*args) is answer  # from Python: the override's own value
-    if isinstance(expected, Exception):
-        with pytest.raises(type(expected)) as e:
-            through_table(service, name, *args)
-        assert str(e.value) == str(expected)
-    else:
-        assert through_table(service, name, *args) == expected
-    assert journal.lines() == []
+    override_result(service, name, args, answer, expected)
 
 
 RAISING = [
@@ -347,8 +337,5 @@ RAISING = [
 
 
 @pytest.mark.parametrize("name, args, error", RAISING)
-def test_failures_inside_an_operation_are_raised(obsops_service, journal, name, args, error):
-    with pytest.raises(error) as e:
-        getattr(obsops_service, name)(*args)
-    assert journal.lines() == []
-    assert QUAL + name in "".join(traceback.format_exception(e.type, e.value, e.tb))
+def test_failures_inside_an_operation_are_raised(obsops_service, raised_inside, name, args, error):
+    raised_inside(error, QUAL + name, getattr(obsops_service, name), *args)

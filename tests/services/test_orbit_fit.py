@@ -178,18 +178,10 @@ class Overrides(_BatchDCService):
     ("BatchDCLoadCard", ("c",), 3.7, 3),
     ("BatchDCSolve", (None,), [1], [1]),
 ])
-def test_override_results_are_taken_by_kind(registry, journal, through_table, name, args, answer, expected):
+def test_override_results_are_taken_by_kind(registry, override_result, name, args, answer, expected):
     service = Overrides()
     service.result = answer
-    journal.reset()
-    assert getattr(service, name)(*args) is answer  # from Python: the override's own value
-    if isinstance(expected, Exception):
-        with pytest.raises(type(expected)) as e:
-            through_table(service, name, *args)
-        assert str(e.value) == str(expected)
-    else:
-        assert through_table(service, name, *args) == expected
-    assert journal.lines() == []
+    override_result(service, name, args, answer, expected)
 
 
 RAISING = [
@@ -202,11 +194,8 @@ RAISING = [
 
 
 @pytest.mark.parametrize("name, args, error", RAISING)
-def test_failures_inside_an_operation_are_raised(batchdc_service, journal, name, args, error):
-    with pytest.raises(error) as e:
-        getattr(batchdc_service, name)(*args)
-    assert journal.lines() == []
-    assert QUAL + name in "".join(traceback.format_exception(e.type, e.value, e.tb))
+def test_failures_inside_an_operation_are_raised(batchdc_service, raised_inside, name, args, error):
+    raised_inside(error, QUAL + name, getattr(batchdc_service, name), *args)
 
 
 @pytest.mark.parametrize("width", [511, 512, 5000])

@@ -8,7 +8,6 @@ import hashlib
 import math
 import pickle
 import re
-import traceback
 
 import pytest
 
@@ -264,11 +263,8 @@ def test_greenwich_angle_with_the_environment_fk_handle(time_service, registry, 
     ("DTGToUTC", ("2018/163\u00e9",), UnicodeEncodeError),
     ("TimeConvFrTo", (0, 0.0), NotImplementedError),
 ])
-def test_failures_inside_an_operation_are_raised(time_service, journal, name, args, error):
-    with pytest.raises(error) as e:
-        getattr(time_service, name)(*args)
-    assert journal.lines() == []  # the library is not called
-    assert QUAL + name in "".join(traceback.format_exception(e.type, e.value, e.tb))
+def test_failures_inside_an_operation_are_raised(time_service, raised_inside, name, args, error):
+    raised_inside(error, QUAL + name, getattr(time_service, name), *args)
 
 
 def test_reserved_conversion_raises_bare_not_implemented(time_service):

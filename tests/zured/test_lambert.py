@@ -346,15 +346,6 @@ def test_c_function_failures(name, args, error, message):
 # ---------------------------------------------------------------- hooks
 
 
-@pytest.fixture
-def recording():
-    lambert_pykep._reset_recording()
-    lambert._reset_recording()
-    yield
-    lambert_pykep._stop_recording()
-    lambert._stop_recording()
-
-
 def test_nothing_is_recorded_until_asked():
     lambert_pykep._stop_recording()
     lambert._stop_recording()

@@ -70,15 +70,6 @@ def circular():
     return Vector3(R, 0, 0), Vector3(0, VC, 0), Vector3(0, R, 0), Vector3(-VC, 0, 0)
 
 
-@pytest.fixture
-def recording():
-    lambert_pykep._reset_recording()
-    lambert._reset_recording()
-    yield
-    lambert_pykep._stop_recording()
-    lambert._stop_recording()
-
-
 def states(days=27000.25):
     """ECI_Date records at the ends of a quarter of a circular orbit."""
     r1, v1, r2, v2 = circular()

@@ -298,8 +298,7 @@ bool exec_module(PyObject *m) {
                                       {"DoubleDataBuffer128", Buffer128Class::store}};
     const CreateObservationFromFieldsFn create = &create_observation;
     return kvtk::import_types(classes, 3, captures, 3) && ready_types(m) &&
-           kvtk::export_function(m, "CreateObservationFromFields", reinterpret_cast<void (*)()>(create),
-                                 kCreateObservationFromFieldsSignature);
+           kvtk::export_function(m, "CreateObservationFromFields", create, kCreateObservationFromFieldsSignature);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #pragma once
 #include "kvtk/args.hpp"
 
+#include <array>
+
 namespace zured {
 
 struct Recording {
@@ -51,17 +53,26 @@ struct Recording {
 // The three module functions over a module's one Recording `R`.
 template <Recording &R>
 struct RecordingFunctions {
+    using Function = PyObject *(*)(PyObject *, PyObject *const *, Py_ssize_t, PyObject *);
+
     static PyObject *recorded(PyObject *, PyObject *const *, Py_ssize_t n, PyObject *kw) { return R.recorded(n, kw); }
     static PyObject *reset(PyObject *, PyObject *const *, Py_ssize_t n, PyObject *kw) { return R.reset(n, kw); }
     static PyObject *stop(PyObject *, PyObject *const *, Py_ssize_t n, PyObject *kw) { return R.stop(n, kw); }
 
-    static PyMethodDef def(const char *name, PyObject *(*f)(PyObject *, PyObject *const *, Py_ssize_t, PyObject *)) {
+    static PyMethodDef def(const char *name, Function f) {
         return {name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(f)), METH_FASTCALL | METH_KEYWORDS,
                 nullptr};
     }
     static PyMethodDef recorded_def() { return def("_recorded_calls", &recorded); }
     static PyMethodDef reset_def() { return def("_reset_recording", &reset); }
     static PyMethodDef stop_def() { return def("_stop_recording", &stop); }
+
+    // The module's function table: the three above, then `force`, its own
+    // function that forces the next result.
+    static std::array<PyMethodDef, 5> table(const char *force_name, Function force) {
+        return {recorded_def(), reset_def(), stop_def(), def(force_name, force),
+                PyMethodDef{nullptr, nullptr, 0, nullptr}};
+    }
 };
 
 } // namespace zured

@@ -87,28 +87,15 @@ PyObject *force_next_omfes(PyObject *, PyObject *const *args, Py_ssize_t nargs, 
     Py_RETURN_NONE;
 }
 
-using Hooks = zured::RecordingFunctions<recording>;
-PyMethodDef functions[] = {
-    Hooks::recorded_def(),
-    Hooks::reset_def(),
-    Hooks::stop_def(),
-    {"_force_next_omfes", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&force_next_omfes)),
-     METH_FASTCALL | METH_KEYWORDS, nullptr},
-    {nullptr, nullptr, 0, nullptr},
-};
-
-template <class F>
-bool publish(PyObject *m, const char *name, F fn, const char *sig) {
-    return kvtk::export_function(m, name, reinterpret_cast<void (*)()>(fn), sig);
-}
+auto functions = zured::RecordingFunctions<recording>::table("_force_next_omfes", &force_next_omfes);
 
 bool exec_module(PyObject *m) {
     vector3 = kvtk::import_class("geomkit.vector3", "Vector3", sizeof(Vector3Object), &vector3_vtab);
     if (!vector3) return false;
-    return publish(m, "lambert_omfes", omfes_fn, lambert_api::kOmfesSig) &&
-           publish(m, "lambert_u", u_fn, lambert_api::kUSig) &&
-           publish(m, "lambert_battin", battin_fn, lambert_api::kBattinSig) &&
-           PyModule_AddFunctions(m, functions) == 0;
+    return kvtk::export_function(m, "lambert_omfes", omfes_fn, lambert_api::kOmfesSig) &&
+           kvtk::export_function(m, "lambert_u", u_fn, lambert_api::kUSig) &&
+           kvtk::export_function(m, "lambert_battin", battin_fn, lambert_api::kBattinSig) &&
+           PyModule_AddFunctions(m, functions.data()) == 0;
 }
 
 } // namespace

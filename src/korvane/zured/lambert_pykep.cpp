@@ -169,15 +169,7 @@ PyObject *force_next(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObje
     Py_RETURN_NONE;
 }
 
-using Hooks = zured::RecordingFunctions<recording>;
-PyMethodDef functions[] = {
-    Hooks::recorded_def(),
-    Hooks::reset_def(),
-    Hooks::stop_def(),
-    {"_force_next", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&force_next)),
-     METH_FASTCALL | METH_KEYWORDS, nullptr},
-    {nullptr, nullptr, 0, nullptr},
-};
+auto functions = zured::RecordingFunctions<recording>::table("_force_next", &force_next);
 
 constexpr const char *kDoc =
     "LambertProblem(r1, r2, tof, mu, prograde, max_revs)\n\n"
@@ -204,7 +196,7 @@ bool exec_module(PyObject *m) {
     type.tp_getset = getset;
     if (!kvtk::ready_type(&type) || !kvtk::publish_vtable(&type, &vtab)) return false;
     if (PyModule_AddObject(m, "LambertProblem", kvtk::new_ref(reinterpret_cast<PyObject *>(&type))) < 0) return false;
-    return PyModule_AddFunctions(m, functions) == 0;
+    return PyModule_AddFunctions(m, functions.data()) == 0;
 }
 
 } // namespace

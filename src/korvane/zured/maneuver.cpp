@@ -433,11 +433,6 @@ PyMethodDef functions[] = {
 
 // -- module --------------------------------------------------------------------
 
-template <class F>
-bool publish(PyObject *m, const char *name, F fn, const char *sig) {
-    return kvtk::export_function(m, name, reinterpret_cast<void (*)()>(fn), sig);
-}
-
 // Keeps an imported class for the life of the module (a failed start that
 // is run again replaces what the first attempt kept).
 bool keep(PyTypeObject *&slot, PyTypeObject *t) {
@@ -459,9 +454,9 @@ bool import_classes() {
 }
 
 bool exec_module(PyObject *m) {
-    if (!publish(m, "plan_lambert", plan_lambert_fn, maneuver_api::kPlanLambertSig) ||
-        !publish(m, "plan_lambert_omfes", plan_lambert_omfes_fn, maneuver_api::kPlanLambertOmfesSig) ||
-        !publish(m, "plan_lambert_pykep", plan_lambert_pykep_fn, maneuver_api::kPlanLambertPykepSig))
+    if (!kvtk::export_function(m, "plan_lambert", plan_lambert_fn, maneuver_api::kPlanLambertSig) ||
+        !kvtk::export_function(m, "plan_lambert_omfes", plan_lambert_omfes_fn, maneuver_api::kPlanLambertOmfesSig) ||
+        !kvtk::export_function(m, "plan_lambert_pykep", plan_lambert_pykep_fn, maneuver_api::kPlanLambertPykepSig))
         return false;
     if (!Burn::ready(m, "korvane.zured.maneuver.SatBurn", nullptr, burn_fields) || !ready_result(m)) return false;
     if (!import_classes()) return false;

@@ -15,7 +15,7 @@ from korvane.data.keys.satellite_key import SatKey
 from korvane.data.keys.satellite_key_table import SatKeyList
 from korvane.data.keys.sensor_key import SenKey
 from korvane.data.keys.sensor_key_table import SenKeyList
-from record_support import HEADER, WORD, field, object_slot, slot
+from record_support import HEADER, SIZE_ARGUMENTS, WORD, field, made, object_slot, slot
 
 # list class, key class, list property, element type, build slot name
 LISTS = [
@@ -44,35 +44,16 @@ def kind(request):
     return request.param
 
 
-@pytest.mark.parametrize("args, kwargs, expected", [
-    ((3,), {}, 3),
-    ((), {"size": 3}, 3),
-    ((2.9,), {}, 2),
-    ((1,), {}, 1),
-    ((), {}, (TypeError, "__init__() takes exactly 1 positional argument (0 given)")),
-    ((), {"x": 1}, (TypeError, "__init__() takes exactly 1 positional argument (0 given)")),
-    ((1, 2), {}, (TypeError, "__init__() takes exactly 1 positional argument (2 given)")),
-    ((1,), {"x": 2}, (TypeError, "__init__() got an unexpected keyword argument 'x'")),
-    ((1,), {"size": 2}, (TypeError, "__init__() got multiple values for keyword argument 'size'")),
-    (("3",), {}, (TypeError, "an integer is required")),
-    ((None,), {}, (TypeError, "an integer is required")),
-    ((2 ** 31,), {}, (OverflowError, None)),
-    ((-1,), {}, (ValueError, "Invalid shape in axis 0: -1.")),
-    ((), {"size": -5}, (ValueError, "Invalid shape in axis 0: -5.")),
-])
+@pytest.mark.parametrize("args, kwargs, expected", SIZE_ARGUMENTS)
 def test_construction(fake_library, kind, args, kwargs, expected):
     cls, key_cls, prop, ctype, _ = kind
-    if isinstance(expected, tuple):
-        error, message = expected
-        with pytest.raises(error) as e:
-            cls(*args, **kwargs)
-        if message:
-            assert str(e.value) == message
+    lst = made(cls, args, kwargs, expected)
+    if lst is None:
         return
-    lst = cls(*args, **kwargs)
     assert getattr(lst, prop) == []
-    build(lst)  # zero-filled storage: one key 0 per value
-    assert [k.key for k in getattr(lst, prop)] == [0] * expected
+    if expected:
+        build(lst)  # zero-filled storage: one key 0 per value
+        assert [k.key for k in getattr(lst, prop)] == [0] * expected
 
 
 def test_size_zero_has_no_storage(kind):

@@ -1,7 +1,8 @@
-"""The observation-operations and batch differential correction services as
-services: one table of the two drives their modules (names and imports in
-order), their fronts, construction, load lists, overrides, the mended
-lifecycle faults and pickling."""
+"""The observation, observation-operations, batch differential correction and
+look-angle services as services: one table of them drives their modules
+(names and imports in order), their documentation, their fronts,
+construction, load lists, overrides, the mended lifecycle faults and
+pickling."""
 
 import hashlib
 import importlib
@@ -15,9 +16,13 @@ from fresh import run_fresh
 from korvane import standin
 from korvane.data.double_data_buffer import DoubleDataBuffer128, DoubleDataBuffer256
 from korvane.data.integer_block import IntDataBuffer256
+from geomkit.vector3 import Vector3
+from korvane.data.keys.observation_key import ObsKey
 from korvane.data.keys.observation_key_pair import ThreeObsKeyArray, TwoObsKeyArray
 from korvane.data.keys.observation_key_table import ObsKeyList
 from korvane.data.keys.satellite_key import SatKey
+from korvane.data.keys.sensor_satellite_key import SenSatKey
+from korvane.data.obs import BaseOb
 from korvane.errors import LibraryInitError, NotBoundError
 from korvane.metasingleton import Metasingleton
 from korvane.services.library_main_front import DllMainService
@@ -43,9 +48,25 @@ GEOMKIT = [("geomkit." + m.lower(), m) for m in ("Vector2", "Quaternionf", "Matr
 DOUBLE_BUFFERS = [("korvane.data.double_data_buffer", "DoubleDataBuffer%d" % n)
                   for n in (100, 128, 200, 256, 512, 1000)]
 
-Spec = namedtuple("Spec", "core cls front_module front binding_module binding field init load names classes calls")
+# classes: the classes the module imports, in order (None: its import order is
+# checked with the service's own tests); docs: a method and a line of its
+# documentation.
+Spec = namedtuple("Spec", "core cls front_module front binding_module binding field init load names classes calls docs",
+                  defaults=[()])
 
-# Every operation with arguments that pass its entry (the library may refuse them).
+# Operations with arguments that pass their entry (the library may refuse
+# them); the second is the one tried on a released library.
+OBS_CALLS = [
+    lambda s: s.ObsGetInfo(), lambda s: s.ObsGetCount(), lambda s: s.ObsGetLoaded(-8),
+    lambda s: s.ObsRemove(ObsKey()), lambda s: s.ObsGetLoadedGID(1, 9), lambda s: s.ObsAddFrFields(BaseOb()),
+    lambda s: s.ObsTypeIToC(2), lambda s: s.ObsB3Parse("B3"),
+]
+LAMOD_CALLS = [
+    lambda s: s.LamodGetInfo(), lambda s: s.LamodGetNumOfSensSats(), lambda s: s.LamodGetSenNums(),
+    lambda s: s.LamodLoadCard("x"), lambda s: s.LamodGet3pAll(), lambda s: s.LamodGetNumPasses(SenSatKey()),
+    lambda s: s.LamodGetRiseCulmSetTimes(SenSatKey()), lambda s: s.LamodComputeLookAngle(SenSatKey(), 1.0),
+    lambda s: s.LamodGenObs(SenSatKey(), 1, 85), lambda s: s.LamodCompRaDec(Vector3()),
+]
 OBSOPS_CALLS = [
     lambda s: s.ObsOpsInit(0), lambda s: s.ObsOpsGetInfo(), lambda s: s.IomodLoadFile("f"),
     lambda s: s.IomodSaveFile("f", 0, 0), lambda s: s.IomodGetIpCard(), lambda s: s.IomodGetIpAll(),
@@ -61,6 +82,18 @@ BATCHDC_CALLS = [
     lambda s: s.BatchDCSolve(SatKey()),
 ]
 
+OBS = Spec(
+    core="korvane.services._observation_core", cls="_ObsService",
+    front_module="korvane.services.observation_front", front="ObsService",
+    binding_module="korvane.wrappers.observation_binding", binding="ObsWrapper",
+    field="_observation_binding", init="ObsInit",
+    load=["TimeFuncService", "EnvConstService", "ZuredFuncService", "SensorService"],
+    names=["TimeFuncService", "EnvConstService", "SensorService", "ZuredFuncService"],
+    classes=None, calls=OBS_CALLS,
+    docs=[("ObsLoadFile", "obsFile (str, 512 characters):"), ("ObsGetInfo", "infoStr (str, 128 characters):"),
+          ("ObsB3Parse", "[17] pos (Vector3):"),
+          ("ObsGetLoadedGID", "+8/-8 the order in which the observations were read")])
+
 OBSOPS = Spec(
     core="korvane.services._observation_ops_core", cls="_ObsOpsService",
     front_module="korvane.services.observation_ops_front", front="ObsOpsService",
@@ -74,9 +107,9 @@ OBSOPS = Spec(
                               ("korvane.data.keys.observation_key_table", "ObsKeyList")] + GEOMKIT,
     calls=OBSOPS_CALLS)
 
-BATCHDC_LOAD = ["EnvConstService", "TimeFuncService", "ZuredFuncService", "TleService", "SpVecService", "VcmService",
-                "ExtEphemService", "Sgp4PropService", "SpPropService", "SensorService", "SatStateService",
-                "ObsService", "ObsOpsService", "RotasService"]
+LAMOD_LOAD = ["EnvConstService", "TimeFuncService", "ZuredFuncService", "TleService", "SpVecService", "VcmService",
+              "ExtEphemService", "Sgp4PropService", "SpPropService", "SensorService", "SatStateService", "ObsService"]
+BATCHDC_LOAD = LAMOD_LOAD + ["ObsOpsService", "RotasService"]
 BATCHDC = Spec(
     core="korvane.services._orbit_fit_core", cls="_BatchDCService",
     front_module="korvane.services.orbit_fit_front", front="BatchDCService",
@@ -86,7 +119,18 @@ BATCHDC = Spec(
     DOUBLE_BUFFERS + [("korvane.data.keys.base_key", "_ZuredKey"), ("korvane.data.keys.satellite_key", "SatKey")],
     calls=BATCHDC_CALLS)
 
-SPECS = [OBSOPS, BATCHDC]
+LAMOD = Spec(
+    core="korvane.services._lookangle_core", cls="_LamodService",
+    front_module="korvane.services.lookangle_front", front="LamodService",
+    binding_module="korvane.wrappers.lookangle_binding", binding="LamodWrapper",
+    field="_lookangle_binding", init="LamodInit", load=LAMOD_LOAD, names=LAMOD_LOAD, classes=None,
+    calls=LAMOD_CALLS,
+    docs=[("LamodLoadFile", "lamodInputFile (str, 512 characters):"),
+          ("LamodSet1pAll", "schedMode (int, a char code):"),
+          ("LamodGet3pAll", "    4 one orbiting sensor views the satellite"),
+          ("LamodGetNumPasses", "numPasses (int):")])
+
+SPECS = [OBS, OBSOPS, BATCHDC, LAMOD]
 IDS = [s.front for s in SPECS]
 
 
@@ -139,7 +183,7 @@ print(json.dumps(seen))
 """
 
 
-@pytest.mark.parametrize("spec", SPECS, ids=IDS)
+@pytest.mark.parametrize("spec", [s for s in SPECS if s.classes is not None], ids=lambda s: s.front)
 def test_module_imports_classes_then_names_in_order(spec):
     expected = [(spec.binding_module, spec.binding)] + spec.classes + \
         [("korvane.services.services", "Services"), ("korvane.services.library_main_front", "DllMainService")] + \
@@ -160,6 +204,8 @@ def test_documentation(spec, through_table):
         lines = getattr(cls, name).__doc__.splitlines()
         assert lines[0] == name and lines[1] == "" and "Parameters: " in "\n".join(lines)
         assert any(l.startswith("Returns:") for l in lines)
+    for name, line in spec.docs:
+        assert line in getattr(cls, name).__doc__
 
 
 # -- construction, load lists and registration --------------------------------------------------
@@ -247,9 +293,9 @@ def test_unbound_and_torn_down_services_raise(spec, registry, journal):
     service = front(spec)()
     registry.deinitialize()
     journal.reset()
-    for obj in (never, restored, service):
+    for obj, message in ((never, "has no binding"), (restored, "has no binding"), (service, None)):
         for call in spec.calls:
-            with pytest.raises(NotBoundError):
+            with pytest.raises(NotBoundError, match=message):
                 call(obj)
     for lifecycle in ("initialize", "deinitialize"):  # the load list needs no binding
         with pytest.raises(NotBoundError, match="has no binding"):
