@@ -48,10 +48,10 @@
 // released in that order with it (`construct` gives them their values; they
 // are null until then).
 //
-// Plain fields beside the array, as field specs (fields.hpp), each a property:
+// Plain fields beside the array, as field definitions (fields.hpp), each a property:
 //
 //       static constexpr std::array fields = {                 // read-write
-//           kvtk::field::Int32::spec("view_option", offsetof(Object, view_option), 0, "...")};
+//           kvtk::field::Int32::def("view_option", offsetof(Object, view_option), 0, "...")};
 //       static constexpr std::array read_only_fields = {...};  // read only
 //
 // (an Instance field takes None or an instance of its class, else TypeError
@@ -347,7 +347,7 @@ struct ArrayRecord {
 
     // -- pickling: the state is the array as a list ---------------------------------
 
-    struct PickleSpec {
+    struct PickleLayout {
         static PyTypeObject *type() { return &ArrayRecord::type; }
         static inline const char *cls = nullptr;  // the class's short name, set when readied
         static std::vector<std::string> fields() { return {Decl::array_name}; }
@@ -372,7 +372,7 @@ struct ArrayRecord {
             return true;
         }
     };
-    using Pickle = Pickling<PickleSpec>;
+    using Pickle = Pickling<PickleLayout>;
 
     // -- the class ------------------------------------------------------------------
 
@@ -409,19 +409,19 @@ struct ArrayRecord {
         if constexpr (HasView<Decl>::value)
             getset.push_back({Decl::view_property, get_view, nullptr, Decl::view_doc, nullptr});
         if constexpr (HasFields<Decl>::value)
-            for (const field::Spec &f : Decl::fields)
+            for (const field::Def &f : Decl::fields)
                 getset.push_back({f.name, field::getter_for(f.kind), field::setter_for(f.kind), f.doc,
-                                  const_cast<field::Spec *>(&f)});
+                                  const_cast<field::Def *>(&f)});
         if constexpr (HasReadOnlyFields<Decl>::value)
-            for (const field::Spec &f : Decl::read_only_fields)
-                getset.push_back({f.name, field::getter_for(f.kind), nullptr, f.doc, const_cast<field::Spec *>(&f)});
+            for (const field::Def &f : Decl::read_only_fields)
+                getset.push_back({f.name, field::getter_for(f.kind), nullptr, f.doc, const_cast<field::Def *>(&f)});
         for (PyGetSetDef *g = Decl::extra_getset; g && g->name; ++g) getset.push_back(*g);
         if constexpr (Decl::values_from_arguments)
             for (size_t i = 0; i < n_elements; ++i)
                 if (!(names[i] = PyUnicode_InternFromString(elements()[i].property))) return false;
         getset.push_back({nullptr, nullptr, nullptr, nullptr, nullptr});
         const char *short_name = std::strrchr(Decl::cls, '.') + 1;
-        PickleSpec::cls = short_name;
+        PickleLayout::cls = short_name;
         if constexpr (Decl::pickles) {
             methods[0] = Pickle::reduce_def();
             methods[1] = Pickle::setstate_def();

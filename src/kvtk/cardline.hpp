@@ -52,12 +52,12 @@ class Layout {
 public:
     // Resolves each column's field in the field table.
     template <size_t NF, size_t NC>
-    bool init(const std::array<field::Spec, NF> &fields, const Column (&columns)[NC]) {
+    bool init(const std::array<field::Def, NF> &fields, const Column (&columns)[NC]) {
         fields_ = fields.data();
         nfields_ = NF;
         columns_ = columns;
         ncolumns_ = NC;
-        spec_.assign(NC, nullptr);
+        field_at_.assign(NC, nullptr);
         format_.assign(NC, nullptr);
         defaults_.assign(NF, nullptr);
         for (size_t f = 0; f < NF; ++f)
@@ -67,13 +67,13 @@ public:
         for (size_t c = 0; c < NC; ++c) {
             if (columns[c].field) {
                 for (size_t f = 0; f < NF; ++f)
-                    if (std::strcmp(fields[f].name, columns[c].field) == 0) spec_[c] = &fields[f];
-                if (!spec_[c]) {
+                    if (std::strcmp(fields[f].name, columns[c].field) == 0) field_at_[c] = &fields[f];
+                if (!field_at_[c]) {
                     PyErr_Format(PyExc_SystemError, "card column names unknown field %s", columns[c].field);
                     return false;
                 }
-                std::string spec = columns[c].open ? "" : ">" + std::to_string(width(columns[c]));
-                if (!(format_[c] = PyUnicode_FromString(spec.c_str()))) return false;
+                std::string format = columns[c].open ? "" : ">" + std::to_string(width(columns[c]));
+                if (!(format_[c] = PyUnicode_FromString(format.c_str()))) return false;
                 if (columns[c].open && !(attr_ = PyUnicode_InternFromString(columns[c].field))) return false;
             }
         }
@@ -83,7 +83,7 @@ public:
     // Every field that has a default gets it; the others keep their values.
     void load_defaults(PyObject *self) const {
         for (size_t f = 0; f < nfields_; ++f) {
-            const field::Spec &s = fields_[f];
+            const field::Def &s = fields_[f];
             if (s.is_number()) {
                 field::store(s, self, field::default_number(s));
             } else if (defaults_[f]) {
@@ -98,7 +98,7 @@ public:
         std::vector<Ref> pieces;
         for (size_t c = 0; c < ncolumns_; ++c) {
             const Column &col = columns_[c];
-            const field::Spec *s = spec_[c];
+            const field::Def *s = field_at_[c];
             if (!s) {
                 ascii.append((size_t)width(col), ' ');
                 continue;
@@ -146,7 +146,7 @@ public:
         std::vector<bool> have(nfields_, false);
         for (size_t c = 0; c < ncolumns_; ++c) {
             const Column &col = columns_[c];
-            const field::Spec *s = spec_[c];
+            const field::Def *s = field_at_[c];
             if (!s || col.read == Read::Blank) continue;
             size_t f = (size_t)(s - fields_);
             Ref piece(col.read == Read::IntAt || col.read == Read::IntAtOrZero ? item(line, col.first - 1)
@@ -169,7 +169,7 @@ public:
         }
         for (size_t f = 0; f < nfields_; ++f) {
             if (!have[f]) continue;
-            const field::Spec &s = fields_[f];
+            const field::Def &s = fields_[f];
             if (s.kind == field::Kind::Text) Py_SETREF(s.at<PyObject *>(self), texts[f].release());
             else field::store(s, self, numbers[f]);
         }
@@ -225,11 +225,11 @@ private:
         return true;
     }
 
-    const field::Spec *fields_ = nullptr;
+    const field::Def *fields_ = nullptr;
     size_t nfields_ = 0;
     const Column *columns_ = nullptr;
     size_t ncolumns_ = 0;
-    std::vector<const field::Spec *> spec_;  // per column: its field, or null
+    std::vector<const field::Def *> field_at_;  // per column: its field, or null
     // Kept for the life of the process (never released: a layout is static).
     std::vector<PyObject *> format_;         // per column: its format text
     std::vector<PyObject *> defaults_;       // per field: its default text

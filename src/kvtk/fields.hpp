@@ -6,7 +6,7 @@
 //       X(name, Text, "", "Satellite name (A8)")
 //       X(pos, Instance, &vector3_class, "Position in km")
 // The table gives a struct its members in table order (KVTK_FIELD_MEMBER)
-// and a class frame the description of each field (KVTK_FIELD_SPECS): name,
+// and a class frame the description of each field (KVTK_FIELD_DEFS): name,
 // kind, offset, default and documentation.  Kinds: Int32 (signed 32-bit),
 // Char (a character code), Double, Text (a str or None) and Instance (an
 // instance of a class or None; its default column names where the module
@@ -21,7 +21,7 @@ namespace kvtk::field {
 
 enum class Kind { Int32, Char, Double, Text, Instance };
 
-struct Spec {
+struct Def {
     const char *name;
     Kind kind;
     Py_ssize_t offset;
@@ -40,31 +40,31 @@ struct Spec {
 
 struct Int32 {
     using type = int32_t;
-    static constexpr Spec spec(const char *n, Py_ssize_t off, long d, const char *doc) {
+    static constexpr Def def(const char *n, Py_ssize_t off, long d, const char *doc) {
         return {n, Kind::Int32, off, double(d), nullptr, nullptr, doc};
     }
 };
 struct Char {
     using type = char;
-    static constexpr Spec spec(const char *n, Py_ssize_t off, int d, const char *doc) {
+    static constexpr Def def(const char *n, Py_ssize_t off, int d, const char *doc) {
         return {n, Kind::Char, off, double(d), nullptr, nullptr, doc};
     }
 };
 struct Double {
     using type = double;
-    static constexpr Spec spec(const char *n, Py_ssize_t off, double d, const char *doc) {
+    static constexpr Def def(const char *n, Py_ssize_t off, double d, const char *doc) {
         return {n, Kind::Double, off, d, nullptr, nullptr, doc};
     }
 };
 struct Text {
     using type = PyObject *;
-    static constexpr Spec spec(const char *n, Py_ssize_t off, const char *d, const char *doc) {
+    static constexpr Def def(const char *n, Py_ssize_t off, const char *d, const char *doc) {
         return {n, Kind::Text, off, 0.0, d, nullptr, doc};
     }
 };
 struct Instance {
     using type = PyObject *;
-    static constexpr Spec spec(const char *n, Py_ssize_t off, PyTypeObject *const *cls, const char *doc) {
+    static constexpr Def def(const char *n, Py_ssize_t off, PyTypeObject *const *cls, const char *doc) {
         return {n, Kind::Instance, off, 0.0, nullptr, cls, doc};
     }
 };
@@ -76,7 +76,7 @@ union Number {
     double d;
 };
 
-inline void store(const Spec &s, PyObject *o, Number v) {
+inline void store(const Def &s, PyObject *o, Number v) {
     switch (s.kind) {
     case Kind::Int32: s.at<int32_t>(o) = v.i; break;
     case Kind::Char: s.at<char>(o) = v.c; break;
@@ -85,7 +85,7 @@ inline void store(const Spec &s, PyObject *o, Number v) {
     }
 }
 
-inline Number default_number(const Spec &s) {
+inline Number default_number(const Def &s) {
     Number v;
     if (s.kind == Kind::Double) v.d = s.number;
     else if (s.kind == Kind::Char) v.c = (char)s.number;
@@ -93,11 +93,11 @@ inline Number default_number(const Spec &s) {
     return v;
 }
 
-// -- reading: one getter per kind; the closure is the field's Spec ------------
+// -- reading: one getter per kind; the closure is the field's Def ------------
 
 template <Kind K>
 PyObject *get(PyObject *o, void *closure) {
-    const Spec &s = *static_cast<const Spec *>(closure);
+    const Def &s = *static_cast<const Def *>(closure);
     if constexpr (K == Kind::Int32) return PyLong_FromLong(s.at<int32_t>(o));
     else if constexpr (K == Kind::Char) return PyUnicode_FromOrdinal(s.at<char>(o));  // as chr(): ValueError below 0
     else if constexpr (K == Kind::Double) return PyFloat_FromDouble(s.at<double>(o));
@@ -127,7 +127,7 @@ inline bool expect_text(PyObject *v) {
 
 template <Kind K>
 int set(PyObject *o, PyObject *v, void *closure) {
-    const Spec &s = *static_cast<const Spec *>(closure);
+    const Def &s = *static_cast<const Def *>(closure);
     if (KV_UNLIKELY(!v)) return refuse_delete();
     if constexpr (K == Kind::Int32) {
         int32_t x;
@@ -168,12 +168,12 @@ inline setter setter_for(Kind k) {
 
 } // namespace kvtk::field
 
-#define KVTK_FIELD_MEMBER(name, kind, def, doc) kvtk::field::kind::type name;
-#define KVTK_FIELD_SPEC(name, kind, def, doc) \
-    kvtk::field::kind::spec(#name, (Py_ssize_t)offsetof(KvFieldOwner, name), def, doc),
-// The fields of struct `Object` as a std::array of Specs, in table order.
-#define KVTK_FIELD_SPECS(Object, FIELDS) \
+#define KVTK_FIELD_MEMBER(name, kind, fallback, doc) kvtk::field::kind::type name;
+#define KVTK_FIELD_DEF(name, kind, fallback, doc) \
+    kvtk::field::kind::def(#name, (Py_ssize_t)offsetof(KvFieldOwner, name), fallback, doc),
+// The fields of struct `Object` as a std::array of Defs, in table order.
+#define KVTK_FIELD_DEFS(Object, FIELDS) \
     ([] {                                \
         using KvFieldOwner = Object;     \
-        return std::array{FIELDS(KVTK_FIELD_SPEC)}; \
+        return std::array{FIELDS(KVTK_FIELD_DEF)}; \
     }())

@@ -57,10 +57,10 @@ inline bool check_version(const char *name) {
 }
 
 template <ModuleInfo &M>
-PyObject *module_create(PyObject *spec, PyModuleDef *) {
+PyObject *module_create(PyObject *found, PyModuleDef *) {
     if (!same_interpreter(M)) return nullptr;
     if (M.module) return new_ref(M.module);
-    Ref name(PyObject_GetAttrString(spec, "name"));
+    Ref name(PyObject_GetAttrString(found, "name"));
     return name ? PyModule_NewObject(name.get()) : nullptr;
 }
 

@@ -66,14 +66,14 @@ inline PyMethodDef refusing_setstate_def() {
 // A class that pickles as (restore, (class, checksum, state)), or, when the
 // object has an instance dictionary, as (restore, (class, checksum, None),
 // state + (dict,)), the state then being applied by __setstate__.
-// `Spec` gives:
+// `Layout` gives:
 //   static PyTypeObject *type();                       the class
 //   static const char *cls;                            its name
 //   static std::vector<std::string> fields();          its field names
 //   static PyObject *get_fields(PyObject *self);       tuple of the fields, in name order
 //   static bool set_fields(PyObject *self, PyObject *state);
 //       the fields from the tuple's first items, all or none
-template <class Spec>
+template <class Layout>
 struct Pickling {
     static inline long checksum = 0;
     static inline std::string field_list;  // sorted, ", "-joined: for the refusal's message
@@ -84,14 +84,14 @@ struct Pickling {
 
     // Computes the checksum and defines the restore function in module `m`.
     static bool init(PyObject *m) {
-        std::vector<std::string> names = Spec::fields();
+        std::vector<std::string> names = Layout::fields();
         count = (Py_ssize_t)names.size();
         checksum = fields_checksum(names);
         if (checksum < 0) return false;
         std::sort(names.begin(), names.end());
         field_list.clear();
         for (size_t i = 0; i < names.size(); ++i) field_list += (i ? ", " : "") + names[i];
-        restore_name = std::string("_restore_") + Spec::cls;
+        restore_name = std::string("_restore_") + Layout::cls;
         restore_def = {restore_name.c_str(), reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&restore)),
                        METH_FASTCALL | METH_KEYWORDS, nullptr};
         Ref modname(PyModule_GetNameObject(m));
@@ -103,7 +103,7 @@ struct Pickling {
 
     static PyObject *reduce(PyObject *self, PyObject *const *, Py_ssize_t nargs, PyObject *kw) {
         if (!parse_none("__reduce__", nargs, kw)) return nullptr;
-        Ref state(Spec::get_fields(self));
+        Ref state(Layout::get_fields(self));
         if (!state) return nullptr;
         Ref dict(PyObject_GetAttrString(self, "__dict__"));
         if (!dict) {
@@ -128,7 +128,7 @@ struct Pickling {
             PyErr_Format(PyExc_TypeError, "Expected %.16s, got %.200s", "tuple", Py_TYPE(state)->tp_name);
             return false;
         }
-        if (!Spec::set_fields(self, state)) return false;
+        if (!Layout::set_fields(self, state)) return false;
         if (PyTuple_GET_SIZE(state) <= count) return true;
         Ref dict(PyObject_GetAttrString(self, "__dict__"));
         if (!dict) {
@@ -151,9 +151,9 @@ struct Pickling {
         PyObject *a[3];
         if (!parse_several(restore_name.c_str(), args, nargs, kw, names, 3, a)) return nullptr;
         if (!check_checksum(a[1], checksum, field_list)) return nullptr;
-        PyTypeObject *base = Spec::type();
+        PyTypeObject *base = Layout::type();
         if (!PyType_Check(a[0]) || !PyType_IsSubtype((PyTypeObject *)a[0], base)) {
-            PyErr_Format(PyExc_TypeError, "%S is not a subtype of %s", a[0], Spec::cls);
+            PyErr_Format(PyExc_TypeError, "%S is not a subtype of %s", a[0], Layout::cls);
             return nullptr;
         }
         // Made without running the constructor.

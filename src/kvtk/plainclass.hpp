@@ -12,7 +12,7 @@ namespace kvtk {
 // Interpreter-level subclasses reach this through the host's own subclass
 // teardown, which has already cleared their dictionary and weak references,
 // untracked them, and releases their class afterwards.  A class made from a
-// spec that inherits this deallocation directly owns a reference to its
+// type description that inherits this deallocation directly owns a reference to its
 // class, dropped here.
 inline void plain_dealloc(PyObject *o) {
     PyTypeObject *tp = Py_TYPE(o);

@@ -6,7 +6,7 @@
 
 namespace kvtk {
 
-struct MethodSpec {
+struct MethodEntry {
     const char *name;
     Impl impl;
     const char *doc;     // null: no documentation string
@@ -34,7 +34,7 @@ inline PyObject *prepare_namespace(PyObject *name, PyObject *bases) {
 // then the namespace's __metaclass__ (or the base's metaclass, where it has
 // none) is called with (name, bases, namespace).
 inline PyObject *make_class(PyObject *metaclass, const char *name, PyObject *bases, const char *module,
-                            const char *doc, const MethodSpec *methods, size_t count) {
+                            const char *doc, const MethodEntry *methods, size_t count) {
     Ref nm(PyUnicode_FromString(name));
     Ref ns(nm ? prepare_namespace(nm.get(), bases) : nullptr);
     if (!ns) return nullptr;
@@ -49,7 +49,7 @@ inline PyObject *make_class(PyObject *metaclass, const char *name, PyObject *bas
     }
     if (PyObject_SetItem(ns.get(), KV_STR("__metaclass__"), metaclass) < 0) return nullptr;
     for (size_t i = 0; i < count; ++i) {
-        const MethodSpec &m = methods[i];
+        const MethodEntry &m = methods[i];
         std::string qualname = std::string(name) + "." + m.name;
         Ref f(make_function(m.impl, m.name, qualname.c_str(), module, m.property ? nullptr : m.doc));
         if (!f) return nullptr;

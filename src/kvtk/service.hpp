@@ -221,7 +221,7 @@ struct Service {
 
     // -- pickling: the state is the binding (which refuses) ---------------------
 
-    struct PickleSpec {
+    struct PickleLayout {
         static PyTypeObject *type() { return &Service::type; }
         static inline const char *cls = Traits::cls;
         static std::vector<std::string> fields() { return {Traits::field_name}; }
@@ -237,7 +237,7 @@ struct Service {
             return true;
         }
     };
-    using Pickle = Pickling<PickleSpec>;
+    using Pickle = Pickling<PickleLayout>;
 
     // -- the class and its module ---------------------------------------------
 

@@ -43,7 +43,7 @@ template <class Object>
 struct ValueRecord {
     static constexpr Py_ssize_t kMax = 64;
     static inline PyTypeObject type = blank_type();
-    static inline const field::Spec *specs = nullptr;
+    static inline const field::Def *defs = nullptr;
     static inline Py_ssize_t count = 0;
     static inline std::vector<PyGetSetDef> getset;
     static inline PyObject *names[kMax] = {};  // interned field names: the keywords
@@ -54,11 +54,11 @@ struct ValueRecord {
         PyObject *o = new_instance(t);
         if (!o) return nullptr;
         for (Py_ssize_t i = 0; i < count; ++i)
-            if (specs[i].is_object()) specs[i].at<PyObject *>(o) = new_ref(Py_None);
+            if (defs[i].is_object()) defs[i].at<PyObject *>(o) = new_ref(Py_None);
         return o;
     }
 
-    static bool convert(const field::Spec &s, PyObject *v, field::Number *out) {
+    static bool convert(const field::Def &s, PyObject *v, field::Number *out) {
         switch (s.kind) {
         case field::Kind::Int32: return to_c(v, &out->i);
         case field::Kind::Char: return char_code(v, s.name, &out->c);
@@ -66,19 +66,19 @@ struct ValueRecord {
         }
     }
 
-    static PyTypeObject *field_class(const field::Spec &s) {
+    static PyTypeObject *field_class(const field::Def &s) {
         if (KV_LIKELY(*s.cls)) return *s.cls;
         PyErr_Format(PyExc_RuntimeError, "the class of field '%s' was not imported", s.name);
         return nullptr;
     }
 
-    static bool check(const field::Spec &s, PyObject *v) {
+    static bool check(const field::Def &s, PyObject *v) {
         if (s.kind == field::Kind::Text) return check_text(v, s.name);
         PyTypeObject *cls = field_class(s);
         return cls && check_instance(v, cls, s.name, true);
     }
 
-    static PyObject *make_default(const field::Spec &s, Py_ssize_t i) {
+    static PyObject *make_default(const field::Def &s, Py_ssize_t i) {
         if (s.kind == field::Kind::Text) return new_ref(texts[i]);
         PyTypeObject *cls = field_class(s);
         return cls ? PyObject_CallNoArgs(reinterpret_cast<PyObject *>(cls)) : nullptr;
@@ -89,19 +89,19 @@ struct ValueRecord {
         if (!parse_optional("__init__", args, kwds, names, count, 0, given)) return -1;
         field::Number numbers[kMax];
         for (Py_ssize_t i = 0; i < count; ++i) {
-            const field::Spec &s = specs[i];
+            const field::Def &s = defs[i];
             if (!s.is_number()) continue;
             numbers[i] = field::default_number(s);
             if (given[i] && !convert(s, given[i], &numbers[i])) return -1;
         }
         for (Py_ssize_t i = 0; i < count; ++i)
-            if (specs[i].is_object() && given[i] && !check(specs[i], given[i])) return -1;
+            if (defs[i].is_object() && given[i] && !check(defs[i], given[i])) return -1;
         // Owned from here on: the objects given, then the defaults made for this record.
         PyObject *objects[kMax] = {};
         bool ok = true;
         for (Py_ssize_t i = 0; i < count && ok; ++i) {
-            if (!specs[i].is_object()) continue;
-            objects[i] = given[i] ? new_ref(given[i]) : make_default(specs[i], i);
+            if (!defs[i].is_object()) continue;
+            objects[i] = given[i] ? new_ref(given[i]) : make_default(defs[i], i);
             ok = objects[i] != nullptr;
         }
         if (!ok) {
@@ -111,7 +111,7 @@ struct ValueRecord {
         // Every field at once; what they held is released when the record is whole.
         PyObject *old[kMax] = {};
         for (Py_ssize_t i = 0; i < count; ++i) {
-            const field::Spec &s = specs[i];
+            const field::Def &s = defs[i];
             if (s.is_number()) {
                 field::store(s, o, numbers[i]);
             } else {
@@ -125,39 +125,39 @@ struct ValueRecord {
 
     static int traverse(PyObject *o, visitproc visit, void *arg) {
         for (Py_ssize_t i = 0; i < count; ++i)
-            if (specs[i].kind == field::Kind::Instance) Py_VISIT(specs[i].at<PyObject *>(o));
+            if (defs[i].kind == field::Kind::Instance) Py_VISIT(defs[i].at<PyObject *>(o));
         return 0;
     }
 
     static int clear(PyObject *o) {
         for (Py_ssize_t i = 0; i < count; ++i)
-            if (specs[i].kind == field::Kind::Instance) Py_SETREF(specs[i].at<PyObject *>(o), new_ref(Py_None));
+            if (defs[i].kind == field::Kind::Instance) Py_SETREF(defs[i].at<PyObject *>(o), new_ref(Py_None));
         return 0;
     }
 
     static void dealloc(PyObject *o) {
         if (PyType_IS_GC(Py_TYPE(o))) PyObject_GC_UnTrack(o);
         for (Py_ssize_t i = 0; i < count; ++i)
-            if (specs[i].is_object()) Py_CLEAR(specs[i].at<PyObject *>(o));
+            if (defs[i].is_object()) Py_CLEAR(defs[i].at<PyObject *>(o));
         Py_TYPE(o)->tp_free(o);
     }
 
     // Readies the class under its full dotted `name` from its field table and
     // adds it to module `m`.  The table must outlive the class.
     template <size_t N>
-    static bool ready(PyObject *m, const char *name, const char *doc, const std::array<field::Spec, N> &table) {
+    static bool ready(PyObject *m, const char *name, const char *doc, const std::array<field::Def, N> &table) {
         static_assert(N <= (size_t)kMax, "too many fields");
-        specs = table.data();
+        defs = table.data();
         count = (Py_ssize_t)N;
         bool collected = false;
         getset.clear();
         for (Py_ssize_t i = 0; i < count; ++i) {
-            const field::Spec &s = specs[i];
+            const field::Def &s = defs[i];
             names[i] = PyUnicode_InternFromString(s.name);
             if (!names[i]) return false;
             if (s.kind == field::Kind::Text && !(texts[i] = PyUnicode_FromString(s.text))) return false;
             collected = collected || s.kind == field::Kind::Instance;
-            getset.push_back({s.name, field::getter_for(s.kind), nullptr, s.doc, const_cast<field::Spec *>(&s)});
+            getset.push_back({s.name, field::getter_for(s.kind), nullptr, s.doc, const_cast<field::Def *>(&s)});
         }
         getset.push_back({nullptr, nullptr, nullptr, nullptr, nullptr});
         methods[0] = refusing_reduce_def();

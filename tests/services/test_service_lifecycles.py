@@ -51,7 +51,7 @@ DOUBLE_BUFFERS = [("korvane.data.double_data_buffer", "DoubleDataBuffer%d" % n)
 # classes: the classes the module imports, in order (None: its import order is
 # checked with the service's own tests); docs: a method and a line of its
 # documentation.
-Spec = namedtuple("Spec", "core cls front_module front binding_module binding field init load names classes calls docs",
+ServiceRow = namedtuple("ServiceRow", "core cls front_module front binding_module binding field init load names classes calls docs",
                   defaults=[()])
 
 # Operations with arguments that pass their entry (the library may refuse
@@ -82,7 +82,7 @@ BATCHDC_CALLS = [
     lambda s: s.BatchDCSolve(SatKey()),
 ]
 
-OBS = Spec(
+OBS = ServiceRow(
     core="korvane.services._observation_core", cls="_ObsService",
     front_module="korvane.services.observation_front", front="ObsService",
     binding_module="korvane.wrappers.observation_binding", binding="ObsWrapper",
@@ -94,7 +94,7 @@ OBS = Spec(
           ("ObsB3Parse", "[17] pos (Vector3):"),
           ("ObsGetLoadedGID", "+8/-8 the order in which the observations were read")])
 
-OBSOPS = Spec(
+OBSOPS = ServiceRow(
     core="korvane.services._observation_ops_core", cls="_ObsOpsService",
     front_module="korvane.services.observation_ops_front", front="ObsOpsService",
     binding_module="korvane.wrappers.observation_ops_binding", binding="ObsOpsWrapper",
@@ -110,7 +110,7 @@ OBSOPS = Spec(
 LAMOD_LOAD = ["EnvConstService", "TimeFuncService", "ZuredFuncService", "TleService", "SpVecService", "VcmService",
               "ExtEphemService", "Sgp4PropService", "SpPropService", "SensorService", "SatStateService", "ObsService"]
 BATCHDC_LOAD = LAMOD_LOAD + ["ObsOpsService", "RotasService"]
-BATCHDC = Spec(
+BATCHDC = ServiceRow(
     core="korvane.services._orbit_fit_core", cls="_BatchDCService",
     front_module="korvane.services.orbit_fit_front", front="BatchDCService",
     binding_module="korvane.wrappers.orbit_fit_binding", binding="BatchDCWrapper",
@@ -119,7 +119,7 @@ BATCHDC = Spec(
     DOUBLE_BUFFERS + [("korvane.data.keys.base_key", "_ZuredKey"), ("korvane.data.keys.satellite_key", "SatKey")],
     calls=BATCHDC_CALLS)
 
-LAMOD = Spec(
+LAMOD = ServiceRow(
     core="korvane.services._lookangle_core", cls="_LamodService",
     front_module="korvane.services.lookangle_front", front="LamodService",
     binding_module="korvane.wrappers.lookangle_binding", binding="LamodWrapper",
@@ -130,16 +130,16 @@ LAMOD = Spec(
           ("LamodGet3pAll", "    4 one orbiting sensor views the satellite"),
           ("LamodGetNumPasses", "numPasses (int):")])
 
-SPECS = [OBS, OBSOPS, BATCHDC, LAMOD]
-IDS = [s.front for s in SPECS]
+SERVICES = [OBS, OBSOPS, BATCHDC, LAMOD]
+IDS = [s.front for s in SERVICES]
 
 
-def impl(spec):
-    return getattr(importlib.import_module(spec.core), spec.cls)
+def impl(row):
+    return getattr(importlib.import_module(row.core), row.cls)
 
 
-def front(spec):
-    return getattr(importlib.import_module(spec.front_module), spec.front)
+def front(row):
+    return getattr(importlib.import_module(row.front_module), row.front)
 
 
 def front_class(name):
@@ -148,19 +148,19 @@ def front_class(name):
 
 # -- modules and classes ---------------------------------------------------------------------
 
-@pytest.mark.parametrize("spec", SPECS, ids=IDS)
-def test_module_namespace_and_class_shape(spec):
-    core = importlib.import_module(spec.core)
-    cls = impl(spec)
+@pytest.mark.parametrize("row", SERVICES, ids=IDS)
+def test_module_namespace_and_class_shape(row):
+    core = importlib.import_module(row.core)
+    cls = impl(row)
     assert [n for n in vars(core) if not n.startswith("__")] == \
-        [spec.cls, spec.binding, "Services", "DllMainService"] + spec.names + ["_restore_" + spec.cls]
+        [row.cls, row.binding, "Services", "DllMainService"] + row.names + ["_restore_" + row.cls]
     assert core.__test__ == {}
     assert cls.__doc__ is None and cls.__bases__ == (object,)
     assert not hasattr(cls.__new__(cls), "__dict__")
-    fr = front(spec)
+    fr = front(row)
     assert type(fr) is Metasingleton and fr.__bases__ == (cls,)
-    module = importlib.import_module(spec.front_module)
-    assert {n for n in vars(module) if not n.startswith("__")} == {"Metasingleton", spec.front}
+    module = importlib.import_module(row.front_module)
+    assert {n for n in vars(module) if not n.startswith("__")} == {"Metasingleton", row.front}
     assert module.__test__ == {}
 
 
@@ -183,19 +183,19 @@ print(json.dumps(seen))
 """
 
 
-@pytest.mark.parametrize("spec", [s for s in SPECS if s.classes is not None], ids=lambda s: s.front)
-def test_module_imports_classes_then_names_in_order(spec):
-    expected = [(spec.binding_module, spec.binding)] + spec.classes + \
+@pytest.mark.parametrize("row", [s for s in SERVICES if s.classes is not None], ids=lambda s: s.front)
+def test_module_imports_classes_then_names_in_order(row):
+    expected = [(row.binding_module, row.binding)] + row.classes + \
         [("korvane.services.services", "Services"), ("korvane.services.library_main_front", "DllMainService")] + \
-        [("korvane.services." + FRONT_MODULES[n], n) for n in spec.names]
+        [("korvane.services." + FRONT_MODULES[n], n) for n in row.names]
     deps = list(dict.fromkeys(m for m, _ in expected))
-    assert [tuple(p) for p in run_fresh(IMPORTS, spec.core, *deps)] == expected
+    assert [tuple(p) for p in run_fresh(IMPORTS, row.core, *deps)] == expected
 
 
-@pytest.mark.parametrize("spec", SPECS, ids=IDS)
-def test_documentation(spec, through_table):
-    cls = impl(spec)
-    table = through_table.tables[spec.cls]
+@pytest.mark.parametrize("row", SERVICES, ids=IDS)
+def test_documentation(row, through_table):
+    cls = impl(row)
+    table = through_table.tables[row.cls]
     methods = [n for n, v in vars(cls).items() if callable(v) and n not in ("__new__", "__init__")]
     assert methods == [n for n, _, _ in table] + ["__reduce__", "__setstate__"]
     for name, _, _ in table[:3]:
@@ -204,29 +204,29 @@ def test_documentation(spec, through_table):
         lines = getattr(cls, name).__doc__.splitlines()
         assert lines[0] == name and lines[1] == "" and "Parameters: " in "\n".join(lines)
         assert any(l.startswith("Returns:") for l in lines)
-    for name, line in spec.docs:
+    for name, line in row.docs:
         assert line in getattr(cls, name).__doc__
 
 
 # -- construction, load lists and registration --------------------------------------------------
 
-@pytest.mark.parametrize("spec", SPECS, ids=IDS)
-def test_registration_and_initialisation_order(spec, registry, journal, library_folder):
-    fr = front(spec)
+@pytest.mark.parametrize("row", SERVICES, ids=IDS)
+def test_registration_and_initialisation_order(row, registry, journal, library_folder):
+    fr = front(row)
     service = fr()
     assert service is fr() and type(service) is fr
     # each service after the services its load list created
-    assert registry._service_list == [DllMainService()] + [front_class(n)() for n in spec.load] + [service]
-    assert journal.lines() == ["DllMainInit()"] + ["%s(%d)" % (INIT_OF[n], HANDLE) for n in spec.load] + \
-        ["%s(%d)" % (spec.init, HANDLE)]
+    assert registry._service_list == [DllMainService()] + [front_class(n)() for n in row.load] + [service]
+    assert journal.lines() == ["DllMainInit()"] + ["%s(%d)" % (INIT_OF[n], HANDLE) for n in row.load] + \
+        ["%s(%d)" % (row.init, HANDLE)]
     registry.deinitialize()
     registry.initialize(library_folder)
     assert fr() is not service
 
 
-@pytest.mark.parametrize("spec", SPECS, ids=IDS)
-def test_construction_refuses_arguments_and_needs_the_registry(spec, journal):
-    cls = impl(spec)
+@pytest.mark.parametrize("row", SERVICES, ids=IDS)
+def test_construction_refuses_arguments_and_needs_the_registry(row, journal):
+    cls = impl(row)
     with pytest.raises(TypeError) as e:
         cls(1)
     assert str(e.value) == "__init__() takes exactly 0 positional arguments (1 given)"
@@ -237,8 +237,8 @@ def test_construction_refuses_arguments_and_needs_the_registry(spec, journal):
     assert journal.lines() == []
 
 
-@pytest.mark.parametrize("spec", SPECS, ids=IDS)
-def test_overridden_load_list_runs_and_init_override_does_not(spec, registry, journal):
+@pytest.mark.parametrize("row", SERVICES, ids=IDS)
+def test_overridden_load_list_runs_and_init_override_does_not(row, registry, journal):
     calls = []
 
     def load(self):
@@ -249,15 +249,15 @@ def test_overridden_load_list_runs_and_init_override_does_not(spec, registry, jo
         calls.append("init")
         return 0
 
-    Mine = type("Mine", (impl(spec),), {"_load_required_services": load, spec.init: init})
+    Mine = type("Mine", (impl(row),), {"_load_required_services": load, row.init: init})
     service = Mine()
     assert calls == ["load"]
     assert registry._service_list == [DllMainService(), service]
-    assert journal.lines() == ["DllMainInit()", "%s(%d)" % (spec.init, HANDLE)]
+    assert journal.lines() == ["DllMainInit()", "%s(%d)" % (row.init, HANDLE)]
 
 
-@pytest.mark.parametrize("spec", SPECS, ids=IDS)
-def test_failed_library_init_fails_the_construction(spec, registry, journal):
+@pytest.mark.parametrize("row", SERVICES, ids=IDS)
+def test_failed_library_init_fails_the_construction(row, registry, journal):
     """A non-zero init code: LibraryInitError with the code and message, the
     library released, the service not registered (those its load list made
     stay), the working directory restored."""
@@ -265,36 +265,36 @@ def test_failed_library_init_fails_the_construction(spec, registry, journal):
 
     def load(self):
         seen.append(self)
-        return impl(spec)._load_required_services(self)
+        return impl(row)._load_required_services(self)
 
-    Spy = type("Spy", (impl(spec),), {"_load_required_services": load})
+    Spy = type("Spy", (impl(row),), {"_load_required_services": load})
     cwd = os.getcwd()
-    journal.force_int(spec.init, 5)
+    journal.force_int(row.init, 5)
     journal.set_last_error("no parameters")
     with pytest.raises(LibraryInitError) as e:
         Spy()
-    assert (e.value.export, e.value.code, e.value.message) == (spec.init, 5, "no parameters")
+    assert (e.value.export, e.value.code, e.value.message) == (row.init, 5, "no parameters")
     assert os.getcwd() == cwd
-    assert registry._service_list == [DllMainService()] + [front_class(n)() for n in spec.load]
+    assert registry._service_list == [DllMainService()] + [front_class(n)() for n in row.load]
     journal.reset()
     with pytest.raises(NotBoundError):
-        spec.calls[1](seen[0])  # the released library is not called
+        row.calls[1](seen[0])  # the released library is not called
     assert journal.lines() == []
-    front(spec)()  # the next attempt works
-    assert journal.lines() == ["%s(%d)" % (spec.init, HANDLE)]
+    front(row)()  # the next attempt works
+    assert journal.lines() == ["%s(%d)" % (row.init, HANDLE)]
 
 
-@pytest.mark.parametrize("spec", SPECS, ids=IDS)
-def test_unbound_and_torn_down_services_raise(spec, registry, journal):
-    cls = impl(spec)
+@pytest.mark.parametrize("row", SERVICES, ids=IDS)
+def test_unbound_and_torn_down_services_raise(row, registry, journal):
+    cls = impl(row)
     never = cls.__new__(cls)
     restore, args = never.__reduce__()
     restored = restore(*args)  # a state holding no binding
-    service = front(spec)()
+    service = front(row)()
     registry.deinitialize()
     journal.reset()
     for obj, message in ((never, "has no binding"), (restored, "has no binding"), (service, None)):
-        for call in spec.calls:
+        for call in row.calls:
             with pytest.raises(NotBoundError, match=message):
                 call(obj)
     for lifecycle in ("initialize", "deinitialize"):  # the load list needs no binding
@@ -338,16 +338,16 @@ def test_missing_library_file_or_export_restores_the_directory(tmp_path, case, e
 
 # -- pickling ----------------------------------------------------------------------------------
 
-@pytest.mark.parametrize("spec", SPECS, ids=IDS)
-def test_pickling_refused_with_the_bindings_message(spec, registry, through_table):
-    service = front(spec)()
-    names = [n for n, _, _ in through_table.tables[spec.cls][3:]]
+@pytest.mark.parametrize("row", SERVICES, ids=IDS)
+def test_pickling_refused_with_the_bindings_message(row, registry, through_table):
+    service = front(row)()
+    names = [n for n, _, _ in through_table.tables[row.cls][3:]]
     message = ",".join(sorted("self.fp_" + n for n in names)) + \
         " cannot be converted to a Python object for pickling"
     with pytest.raises(TypeError) as e:
         pickle.dumps(service)
     assert str(e.value) == message
     restore, (cls, checksum, _), *_ = service.__reduce__()
-    assert checksum == int(hashlib.md5(spec.field.encode()).hexdigest()[:7], 16)
+    assert checksum == int(hashlib.md5(row.field.encode()).hexdigest()[:7], 16)
     with pytest.raises(pickle.PickleError, match=r"^Incompatible checksums \("):
         restore(cls, checksum + 1, None)

@@ -13,7 +13,7 @@ namespace {
 using kvtk::card::Column;
 using kvtk::card::Read;
 
-const auto fields = KVTK_FIELD_SPECS(Card4pObject, CARD_4P_FIELDS);
+const auto fields = KVTK_FIELD_DEFS(Card4pObject, CARD_4P_FIELDS);
 
 // The 80 columns, counted from 1.
 const Column line_4p[] = {
@@ -140,7 +140,7 @@ bool exec_module(PyObject *m) {
     getset.clear();
     for (const auto &s : fields)
         getset.push_back({s.name, kvtk::field::getter_for(s.kind), kvtk::field::setter_for(s.kind), nullptr,
-                          const_cast<kvtk::field::Spec *>(&s)});
+                          const_cast<kvtk::field::Def *>(&s)});
     getset.push_back({nullptr, nullptr, nullptr, nullptr, nullptr});
 
     type.tp_name = "korvane.cards.propagator_card.Card4p";

@@ -206,7 +206,7 @@ PyObject *deinitialize_services(PyObject *const *args, Py_ssize_t nargs, PyObjec
 
 #define DOC1(line) "\n        " line "\n        "
 
-const kvtk::MethodSpec kMethods[] = {
+const kvtk::MethodEntry kMethods[] = {
     {"__init__", init, nullptr, false},
     {"initialize", initialize, DOC1("Initializes the library services using the path to the dlls."), false},
     {"initialize_service", initialize_service, DOC1("Initializes a library service"), false},

@@ -40,7 +40,7 @@ PyObject *print = nullptr;  // owned: the built-in print, once looked up
 // -- SatBurn: a value record whose delta_v, when not given, is a new Vector3() --
 
 using Burn = kvtk::ValueRecord<SatBurnObject>;
-const auto burn_fields = KVTK_FIELD_SPECS(SatBurnObject, SAT_BURN_FIELDS);
+const auto burn_fields = KVTK_FIELD_DEFS(SatBurnObject, SAT_BURN_FIELDS);
 
 // A new SatBurn, as SatBurn(time, delta_v) makes it; `delta_v` is a Vector3 or None.
 PyObject *new_burn(double time, PyObject *delta_v) {

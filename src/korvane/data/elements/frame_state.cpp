@@ -11,7 +11,7 @@ namespace {
 PyTypeObject *vector3_class = nullptr;  // owned: what pos and vel hold
 
 using R = kvtk::ValueRecord<_ZuredStateObject>;
-const auto fields = KVTK_FIELD_SPECS(_ZuredStateObject, ZURED_STATE_FIELDS);
+const auto fields = KVTK_FIELD_DEFS(_ZuredStateObject, ZURED_STATE_FIELDS);
 
 PyTypeObject eci_j2k = kvtk::blank_type(), eci_date = kvtk::blank_type(), efg = kvtk::blank_type(),
              ecr = kvtk::blank_type();

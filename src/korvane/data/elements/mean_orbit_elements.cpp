@@ -56,7 +56,7 @@ int set(PyObject *o, PyObject *value, void *i) {
 }
 
 // The state is (_elements, _time): the field names in order.
-struct PickleSpec {
+struct PickleLayout {
     static PyTypeObject *type() { return &::type; }
     static inline const char *cls = "MeanKeplarianElements";
     static std::vector<std::string> fields() { return {"_elements", "_time"}; }
@@ -86,7 +86,7 @@ struct PickleSpec {
         return true;
     }
 };
-using Pickle = kvtk::Pickling<PickleSpec>;
+using Pickle = kvtk::Pickling<PickleLayout>;
 
 std::vector<PyGetSetDef> getset;
 PyMethodDef methods[3];

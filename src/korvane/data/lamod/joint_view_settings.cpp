@@ -37,7 +37,7 @@ struct Decl : kvtk::ArrayDefaults {
     static constexpr const char *view_doc = "An array of 3 sensors used in the concurrent view options";
     static constexpr const char *used_in[] = {"Lamod.LamodSet3pAll", "Lamod.LamodGet3pAll"};
     static constexpr std::array fields = {
-        kvtk::field::Int32::spec("view_option", offsetof(Object, view_option), 0, "The view option 0-4\n" VIEW_OPTIONS)};
+        kvtk::field::Int32::def("view_option", offsetof(Object, view_option), 0, "The view option 0-4\n" VIEW_OPTIONS)};
     static constexpr bool pickles = false;
 };
 

@@ -38,11 +38,11 @@ struct Decl : kvtk::ArrayDefaults {
     static constexpr const char *view_doc =
         "look output data: ds50UTC, mse, el (deg), az (deg), range (km), rangeRate (km/s)";
     static constexpr std::array read_only_fields = {
-        kvtk::field::Int32::spec("look_code", offsetof(Object, look_code), -1,
+        kvtk::field::Int32::def("look_code", offsetof(Object, look_code), -1,
                                  "look_code: 0=valid look; 1=Fail horizon break test; 2=Fail sensor's limit tests"),
-        kvtk::field::Instance::spec("sen_elts", offsetof(Object, sen_elts), &pos_vel_llh,
+        kvtk::field::Instance::def("sen_elts", offsetof(Object, sen_elts), &pos_vel_llh,
                                     "sensor's PosVelLLH position, velocity, llh"),
-        kvtk::field::Instance::spec("sat_elts", offsetof(Object, sat_elts), &pos_vel_llh,
+        kvtk::field::Instance::def("sat_elts", offsetof(Object, sat_elts), &pos_vel_llh,
                                     "satellite's PosVelLLH position, velocity, llh"),
     };
     static constexpr PyObject *Object::*objects[] = {&Object::sen_elts, &Object::sat_elts};

@@ -46,10 +46,10 @@ struct Decl : kvtk::ArrayDefaults {
         {"boresight_el2", "off-boresight elevation #2", "degree", "Off-boresight el #2 in degrees"},
     };
     static constexpr std::array fields = {
-        kvtk::field::Instance::spec("sun_uv", offsetof(Object, sun_uv), &vector3, "unit vector to the sun"),
-        kvtk::field::Instance::spec("moon_uv", offsetof(Object, moon_uv), &vector3, "unit vector to the moon"),
-        kvtk::field::Int32::spec("boresight1", offsetof(Object, boresight1), 0, BORESIGHT1),
-        kvtk::field::Int32::spec("boresight2", offsetof(Object, boresight2), 0, BORESIGHT2),
+        kvtk::field::Instance::def("sun_uv", offsetof(Object, sun_uv), &vector3, "unit vector to the sun"),
+        kvtk::field::Instance::def("moon_uv", offsetof(Object, moon_uv), &vector3, "unit vector to the moon"),
+        kvtk::field::Int32::def("boresight1", offsetof(Object, boresight1), 0, BORESIGHT1),
+        kvtk::field::Int32::def("boresight2", offsetof(Object, boresight2), 0, BORESIGHT2),
     };
     static constexpr PyObject *Object::*objects[] = {&Object::sun_uv, &Object::moon_uv};
     static constexpr const char *used_in[] = {"LamodService.LamodGetOrbSenViewdata"};

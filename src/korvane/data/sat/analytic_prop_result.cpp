@@ -12,7 +12,7 @@ PyTypeObject *vector3_class = nullptr;  // owned
 PyTypeObject *llh_class = nullptr;      // owned
 
 using R = kvtk::ValueRecord<Sgp4PropDataObject>;
-const auto fields = KVTK_FIELD_SPECS(Sgp4PropDataObject, SGP4_PROP_DATA_FIELDS);
+const auto fields = KVTK_FIELD_DEFS(Sgp4PropDataObject, SGP4_PROP_DATA_FIELDS);
 
 bool exec_module(PyObject *m) {
     LLHVTab *llh_vtab = nullptr;

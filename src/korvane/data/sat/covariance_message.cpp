@@ -12,7 +12,7 @@ PyTypeObject *vector3_class = nullptr;         // owned
 PyTypeObject *time_constants_class = nullptr;  // owned
 
 using R = kvtk::ValueRecord<VcmObject>;
-const auto fields = KVTK_FIELD_SPECS(VcmObject, VCM_FIELDS);
+const auto fields = KVTK_FIELD_DEFS(VcmObject, VCM_FIELDS);
 
 bool exec_module(PyObject *m) {
     if (!R::ready(m, "korvane.data.sat.covariance_message.Vcm",

@@ -12,7 +12,7 @@ PyTypeObject *vector3_class = nullptr;  // owned
 PyTypeObject *llh_class = nullptr;      // owned
 
 using R = kvtk::ValueRecord<SatStatePropDataObject>;
-const auto fields = KVTK_FIELD_SPECS(SatStatePropDataObject, SAT_STATE_PROP_DATA_FIELDS);
+const auto fields = KVTK_FIELD_DEFS(SatStatePropDataObject, SAT_STATE_PROP_DATA_FIELDS);
 
 bool exec_module(PyObject *m) {
     LLHVTab *llh_vtab = nullptr;

@@ -6,7 +6,7 @@
 namespace {
 
 using R = kvtk::ValueRecord<TleGpObject>;
-const auto fields = KVTK_FIELD_SPECS(TleGpObject, TLE_GP_FIELDS);
+const auto fields = KVTK_FIELD_DEFS(TleGpObject, TLE_GP_FIELDS);
 
 bool exec_module(PyObject *m) {
     return R::ready(m, "korvane.data.sat.twoline_general.TleGp",

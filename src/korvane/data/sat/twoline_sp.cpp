@@ -1,12 +1,12 @@
 // korvane.data.sat.twoline_special: TleSp, a value record.
-#include "korvane/data/sat/twoline_special.hpp"
+#include "korvane/data/sat/twoline_sp.hpp"
 #include "kvtk/module.hpp"
 #include "kvtk/valuerecord.hpp"
 
 namespace {
 
 using R = kvtk::ValueRecord<TleSpObject>;
-const auto fields = KVTK_FIELD_SPECS(TleSpObject, TLE_SP_FIELDS);
+const auto fields = KVTK_FIELD_DEFS(TleSpObject, TLE_SP_FIELDS);
 
 bool exec_module(PyObject *m) {
     return R::ready(m, "korvane.data.sat.twoline_special.TleSp",

@@ -1,5 +1,5 @@
 // korvane.data.sat.special_prop_result: SpPropData, a value record.
-#include "korvane/data/sat/special_prop_result.hpp"
+#include "korvane/data/sat/sp_prop_result.hpp"
 #include "korvane/data/_geomkit.hpp"
 #include "kvtk/doc.hpp"
 #include "kvtk/module.hpp"
@@ -10,7 +10,7 @@ namespace {
 PyTypeObject *vector3_class = nullptr;  // owned
 
 using R = kvtk::ValueRecord<SpPropDataObject>;
-const auto fields = KVTK_FIELD_SPECS(SpPropDataObject, SP_PROP_DATA_FIELDS);
+const auto fields = KVTK_FIELD_DEFS(SpPropDataObject, SP_PROP_DATA_FIELDS);
 
 bool exec_module(PyObject *m) {
     return R::ready(m, "korvane.data.sat.special_prop_result.SpPropData",
