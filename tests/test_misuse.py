@@ -65,28 +65,39 @@ def test_binding_replaced_during_a_failing_initialisation(where):
 
 
 REIMPORT = PRELUDE + r"""
-import importlib, gc
+import importlib, gc, pkgutil
+import geomkit, korvane
 from korvane.services.timekeeping_front import TimeFuncService
-from korvane.services.library_main_front import DllMainService
+from korvane.services.observation_front import ObsService
 Services().initialize(folder())
-t = TimeFuncService()
+t, o = TimeFuncService(), ObsService()
+# every extension module of both packages, imported, dropped and imported again
+for package in (korvane, geomkit):
+    for info in pkgutil.walk_packages(package.__path__, package.__name__ + "."):
+        importlib.import_module(info.name)
 names = [n for n, m in list(sys.modules.items())
-         if n.startswith("korvane.") and getattr(m, "__file__", "").endswith((".so", ".pyd"))]
+         if n.startswith(("korvane.", "geomkit.")) and getattr(m, "__file__", "").endswith((".so", ".pyd"))]
 first = {n: sys.modules[n] for n in names}
 for n in names:
     del sys.modules[n]
 gc.collect()
 again = {n: importlib.import_module(n) for n in names}
 same = all(again[n] is first[n] for n in names)
+from korvane.data.keys.observation_key import ObsKey
+from korvane.data.lamod.lookangle_record import LamodLook
 value = t.UTCToTAI(25000.5)
+key = o.ObsAddFrB3Card(o.ObsFieldsToB3Card(85, 1, 2, 25000.5, 1.0, 2.0, 3.0, 0.0, 0.0, 0.0, 0.0, 50, 3, 0, 0, 0,
+                                           again["geomkit.vector3"].Vector3()))
+look = LamodLook()
 Services().deinitialize()
-report(same=same, value=value)
+report(same=same, count=len(names), value=value, loaded=key.is_loaded, look=look.look_code)
 """
 
 
 def test_modules_imported_again_after_removal():
     seen = run_fresh(REIMPORT)
-    assert seen == {"same": True, "value": 25000.5}
+    assert seen.pop("count") > 60
+    assert seen == {"same": True, "value": 25000.5, "loaded": True, "look": -1}
 
 
 RELEASED_REBIND = PRELUDE + r"""

@@ -15,15 +15,13 @@ using R = kvtk::ValueRecord<Sgp4PropDataObject>;
 const auto fields = KVTK_FIELD_DEFS(Sgp4PropDataObject, SGP4_PROP_DATA_FIELDS);
 
 bool exec_module(PyObject *m) {
-    LLHVTab *llh_vtab = nullptr;
     if (!R::ready(m, "korvane.data.sat.analytic_prop_result.Sgp4PropData",
                   DOC_HEAD("Sgp4PropData", "Propagation data from SGP4 propagation.")
                     DOC_USED_IN(DOC_USER("Sgp4PropService.Sgp4PropDs50UTC") DOC_USER("Sgp4PropService.Sgp4PropMse")),
                   fields) ||
         !korvane::geomkit_classes::import_all(&vector3_class))
         return false;
-    llh_class = kvtk::import_class("korvane.data.geodetic_point", "LLH", sizeof(LLHObject), &llh_vtab);
-    return llh_class != nullptr;
+    return korvane::import_llh(&llh_class);
 }
 
 } // namespace

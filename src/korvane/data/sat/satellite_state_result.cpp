@@ -15,15 +15,13 @@ using R = kvtk::ValueRecord<SatStatePropDataObject>;
 const auto fields = KVTK_FIELD_DEFS(SatStatePropDataObject, SAT_STATE_PROP_DATA_FIELDS);
 
 bool exec_module(PyObject *m) {
-    LLHVTab *llh_vtab = nullptr;
     if (!R::ready(m, "korvane.data.sat.satellite_state_result.SatStatePropData",
                   DOC_HEAD("SatStatePropData", "Satellite state propagation data from the satellite state propagation.")
                     DOC_USED_IN(DOC_USER("SatStateService.SatStateMse") DOC_USER("SatStateService.SatStateDs50UTC")),
                   fields) ||
         !korvane::geomkit_classes::import_all(&vector3_class))
         return false;
-    llh_class = kvtk::import_class("korvane.data.geodetic_point", "LLH", sizeof(LLHObject), &llh_vtab);
-    return llh_class != nullptr;
+    return korvane::import_llh(&llh_class);
 }
 
 } // namespace
