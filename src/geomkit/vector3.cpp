@@ -40,11 +40,7 @@ PyObject *subtract_slot(Vector3Object *self, PyObject *other, int skip_dispatch)
             kvtk::Ref f(found);
             kvtk::Ref r(PyObject_CallOneArg(f.get(), other));
             if (!r) return nullptr;
-            if (r.get() != Py_None && !C::check(r.get())) {
-                PyErr_Format(PyExc_TypeError, "Cannot convert %.200s to %.200s", Py_TYPE(r.get())->tp_name,
-                             C::type.tp_name);
-                return nullptr;
-            }
+            if (!kvtk::convertible(r.get(), &C::type, true)) return nullptr;
             return r.release();
         }
     }

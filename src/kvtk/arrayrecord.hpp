@@ -279,10 +279,7 @@ struct ArrayRecord {
 
     template <int A>
     static int set(PyObject *o, PyObject *value, void *index) {
-        if (!value) {
-            PyErr_SetString(PyExc_NotImplementedError, "__del__");
-            return -1;
-        }
+        if (!value) return refuse_delete();
         T v;
         if (!to_c(value, &v)) return -1;
         T *p = element<A>(o, index);

@@ -121,6 +121,22 @@ inline Object *held_object(PyObject *field, const char *name) {
     return reinterpret_cast<Object *>(field);
 }
 
+// `o` as an instance of `type` (or None where `allow_none`); anything else
+// is refused with the host's conversion message.  A class not imported yet
+// (`type` null) takes nothing.
+inline bool convertible(PyObject *o, PyTypeObject *type, bool allow_none) {
+    if (o == Py_None ? allow_none : (type && (Py_TYPE(o) == type || PyObject_TypeCheck(o, type)))) return true;
+    PyErr_Format(PyExc_TypeError, "Cannot convert %.200s to %.200s", Py_TYPE(o)->tp_name,
+                 type ? type->tp_name : "an imported class");
+    return false;
+}
+
+// The refusal of deleting a field.
+inline int refuse_delete() {
+    PyErr_SetString(PyExc_NotImplementedError, "__del__");
+    return -1;
+}
+
 // C to Python.
 inline PyObject *to_py(int32_t v) { return PyLong_FromLong(v); }
 inline PyObject *to_py(int64_t v) { return PyLong_FromLongLong(v); }

@@ -144,11 +144,7 @@ int set(PyObject *o, PyObject *v, void *closure) {
         // None, or an instance of the field's class or of a subclass; the
         // record stores a reference, never a copy.
         PyTypeObject *cls = *s.cls;
-        if (v != Py_None && (!cls || !PyObject_TypeCheck(v, cls))) {
-            PyErr_Format(PyExc_TypeError, "Cannot convert %.200s to %.200s", Py_TYPE(v)->tp_name,
-                         cls ? cls->tp_name : "an imported class");
-            return -1;
-        }
+        if (!convertible(v, cls, true)) return -1;
         Py_SETREF(s.at<PyObject *>(o), new_ref(v));
     } else {
         static_assert(K == Kind::Int32, "no writable field of this kind");

@@ -119,11 +119,8 @@ template <class C> inline PyObject *to_py(Record<C> r) { return new_ref(r.obj); 
 // its storage is used: the field may have been cleared (None) or replaced.
 template <class C>
 inline typename C::Object *field_instance(PyObject *o, const char *name) {
-    if (!o) {
-        PyErr_Format(PyExc_TypeError, "Argument '%.200s' must not be None", name);
-        return nullptr;
-    }
-    return check_instance(o, C::type, name, false) ? C::of(o) : nullptr;
+    // A field the collector emptied reads as None.
+    return check_instance(o ? o : Py_None, C::type, name, false) ? C::of(o) : nullptr;
 }
 
 // -- object results -------------------------------------------------------------------
@@ -137,8 +134,7 @@ struct Instance {
 template <class C> inline PyObject *to_py(Instance<C> r) { return r.obj; }
 
 template <class C> inline bool result_from_py(PyObject *o, Instance<C> *out) {
-    if (o != Py_None && !C::check(o)) {
-        PyErr_Format(PyExc_TypeError, "Cannot convert %.200s to %.200s", Py_TYPE(o)->tp_name, C::type->tp_name);
+    if (!convertible(o, C::type, true)) {
         Py_DECREF(o);
         return false;
     }

@@ -4,6 +4,7 @@
 // decides what they mean), and a deallocation that releases instances of
 // the class itself and of every class derived from it.
 #pragma once
+#include "convert.hpp"
 #include "methodtype.hpp"
 #include "typeimport.hpp"
 
@@ -11,9 +12,9 @@ namespace kvtk {
 
 // Interpreter-level subclasses reach this through the host's own subclass
 // teardown, which has already cleared their dictionary and weak references,
-// untracked them, and releases their class afterwards.  A class made from a
-// type description that inherits this deallocation directly owns a reference to its
-// class, dropped here.
+// untracked them, and releases their class afterwards.  A heap class that
+// inherits this deallocation directly owns a reference to its class, dropped
+// here.
 inline void plain_dealloc(PyObject *o) {
     PyTypeObject *tp = Py_TYPE(o);
     const bool owns_class_ref = (tp->tp_flags & Py_TPFLAGS_HEAPTYPE) && tp->tp_dealloc == &plain_dealloc;
@@ -62,11 +63,5 @@ struct PlainClass {
                PyModule_AddObject(m, short_name, new_ref(reinterpret_cast<PyObject *>(&type))) == 0;
     }
 };
-
-// The refusal of deleting a number field.
-inline int refuse_delete() {
-    PyErr_SetString(PyExc_NotImplementedError, "__del__");
-    return -1;
-}
 
 } // namespace kvtk

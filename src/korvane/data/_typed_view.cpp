@@ -125,10 +125,7 @@ struct SampleRecordObject {
 PyObject *get_other(PyObject *o, void *) { return kvtk::new_ref(reinterpret_cast<SampleRecordObject *>(o)->other); }
 
 int set_other(PyObject *o, PyObject *value, void *) {
-    if (!value) {
-        PyErr_SetString(PyExc_NotImplementedError, "__del__");
-        return -1;
-    }
+    if (!value) return kvtk::refuse_delete();
     Py_SETREF(reinterpret_cast<SampleRecordObject *>(o)->other, kvtk::new_ref(value));
     return 0;
 }

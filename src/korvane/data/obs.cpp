@@ -151,20 +151,13 @@ PyObject *get(PyObject *o, void *closure) {
 
 int set(PyObject *o, PyObject *value, void *closure) {
     const Field &f = *static_cast<const Field *>(closure);
-    if (!value) {
-        PyErr_SetString(PyExc_NotImplementedError, "__del__");
-        return -1;
-    }
+    if (!value) return kvtk::refuse_delete();
     switch (f.kind) {
     case Kind::Int32: return kvtk::to_c(value, &f.at<int32_t>(o)) ? 0 : -1;
     case Kind::Double: return kvtk::to_c(value, &f.at<double>(o)) ? 0 : -1;
     case Kind::Instance:
         // Never None: the observation service hands this object's storage to the library.
-        if (value == Py_None || !PyObject_TypeCheck(value, *f.cls)) {
-            PyErr_Format(PyExc_TypeError, "Cannot convert %.200s to %.200s", Py_TYPE(value)->tp_name,
-                         (*f.cls)->tp_name);
-            return -1;
-        }
+        if (!kvtk::convertible(value, *f.cls, false)) return -1;
         break;
     default: break;
     }

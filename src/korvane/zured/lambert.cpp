@@ -24,8 +24,7 @@ PyObject *forced_omfes = nullptr;  // owned: what the next lambert_omfes returns
 PyObject *new_vector(const lambert::Vec &v) {
     PyObject *o = PyObject_CallNoArgs(reinterpret_cast<PyObject *>(vector3));
     if (!o) return nullptr;
-    if (!PyObject_TypeCheck(o, vector3)) {
-        PyErr_Format(PyExc_TypeError, "Cannot convert %.200s to %.200s", Py_TYPE(o)->tp_name, vector3->tp_name);
+    if (!kvtk::convertible(o, vector3, false)) {
         Py_DECREF(o);
         return nullptr;
     }

@@ -54,10 +54,7 @@ PyObject *vector_list(const std::vector<lambert::Solution> &solutions, lambert::
         PyObject *v = PyObject_CallNoArgs(reinterpret_cast<PyObject *>(vector3));
         if (!v) return nullptr;
         PyList_SET_ITEM(list.get(), (Py_ssize_t)i, v);
-        if (!PyObject_TypeCheck(v, vector3)) {
-            PyErr_Format(PyExc_TypeError, "Cannot convert %.200s to %.200s", Py_TYPE(v)->tp_name, vector3->tp_name);
-            return nullptr;
-        }
+        if (!kvtk::convertible(v, vector3, false)) return nullptr;
         const lambert::Vec &src = solutions[i].*which;
         for (int k = 0; k < 3; ++k) reinterpret_cast<Vector3Object *>(v)->data[k] = src[(size_t)k];
     }

@@ -112,9 +112,7 @@ bool ready_result(PyObject *m) {
 
 // `o` as a Vector3, refused with the host's conversion message otherwise (None included).
 bool is_vector(PyObject *o) {
-    if (KV_LIKELY(Py_TYPE(o) == vector3_class || PyObject_TypeCheck(o, vector3_class))) return true;
-    PyErr_Format(PyExc_TypeError, "Cannot convert %.200s to %.200s", Py_TYPE(o)->tp_name, vector3_class->tp_name);
-    return false;
+    return kvtk::convertible(o, vector3_class, false);
 }
 
 // Entry i of a sequence of solutions.
@@ -147,11 +145,7 @@ PyObject *solve(PyObject *r1, PyObject *r2, double tof, bool prograde, PyObject 
     PyObject *args[] = {r1, r2, t.get(), mu.get(), prograde ? Py_True : Py_False, max_revs};
     Ref p(PyObject_Vectorcall(reinterpret_cast<PyObject *>(lambert_problem), args, 6, nullptr));
     if (!p) return nullptr;
-    if (!PyObject_TypeCheck(p.get(), lambert_problem)) {
-        PyErr_Format(PyExc_TypeError, "Cannot convert %.200s to %.200s", Py_TYPE(p.get())->tp_name,
-                     lambert_problem->tp_name);
-        return nullptr;
-    }
+    if (!kvtk::convertible(p.get(), lambert_problem, false)) return nullptr;
     return p.release();
 }
 

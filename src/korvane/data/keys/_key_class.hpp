@@ -32,10 +32,7 @@ PyObject *get_flag(PyObject *o, void *) {
 
 template <class Object, int32_t Object::*Field>
 int set_flag(PyObject *o, PyObject *value, void *) {
-    if (!value) {
-        PyErr_SetString(PyExc_NotImplementedError, "__del__");
-        return -1;
-    }
+    if (!value) return kvtk::refuse_delete();
     int truth = value == Py_True ? 1 : (value == Py_False || value == Py_None) ? 0 : PyObject_IsTrue(value);
     if (truth < 0) return -1;
     reinterpret_cast<Object *>(o)->*Field = truth;
