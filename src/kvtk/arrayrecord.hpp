@@ -73,6 +73,7 @@
 // `extra_getset` adds properties (null-terminated).
 #pragma once
 #include "callargs.hpp"
+#include "construct.hpp"
 #include "fields.hpp"
 #include "methodtype.hpp"
 #include "pickle.hpp"
@@ -292,29 +293,49 @@ struct ArrayRecord {
 
     // The elements given by position or keyword, converted in index order;
     // an element not given is 0.
-    static bool values_from_args(PyObject *args, PyObject *kwds, T values[N]) {
-        PyObject *given[n_elements ? n_elements : 1];
-        if (!parse_optional("__init__", args, kwds, names, (Py_ssize_t)n_elements, 0, given)) return false;
+    static bool values_from_given(PyObject *const *given, T values[N]) {
         for (Py_ssize_t i = 0; i < N; ++i) values[i] = T{};
         for (size_t i = 0; i < n_elements; ++i)
             if (given[i] && !to_c(given[i], &values[i])) return false;
         return true;
     }
 
+    // The record's storage set up in a new object `o` (its elements `values`
+    // where it takes them from its arguments).
+    static PyObject *finish(PyObject *obj, [[maybe_unused]] const T *values) {
+        Ref o(obj);
+        if (!o) return nullptr;
+        Object *self = reinterpret_cast<Object *>(o.get());
+        self->vtab = &vtab;
+        if constexpr (Decl::values_from_arguments) std::memcpy(self->*(Decl::array), values, sizeof(T) * N);
+        if constexpr (HasView<Decl>::value) set_over(self->*(Decl::view), self->*(Decl::array), N);
+        if (!Decl::construct(self)) return nullptr;
+        return o.release();
+    }
+
     static PyObject *tp_new(PyTypeObject *t, PyObject *args, PyObject *kwds) {
         T values[N];
         if constexpr (Decl::values_from_arguments) {
             static_assert(!Decl::pickles, "a record made from its arguments does not pickle");
-            if (!values_from_args(args, kwds, values)) return nullptr;
+            PyObject *given[n_elements ? n_elements : 1];
+            if (!parse_optional("__init__", args, kwds, names, (Py_ssize_t)n_elements, 0, given) ||
+                !values_from_given(given, values))
+                return nullptr;
         }
-        Ref o(new_instance(t));
-        if (!o) return nullptr;
-        Object *self = reinterpret_cast<Object *>(o.get());
-        self->vtab = &vtab;
-        if constexpr (Decl::values_from_arguments) std::memcpy(self->*(Decl::array), values, sizeof values);
-        if constexpr (HasView<Decl>::value) set_over(self->*(Decl::view), self->*(Decl::array), N);
-        if (!Decl::construct(self)) return nullptr;
-        return o.release();
+        return finish(new_instance(t), values);
+    }
+
+    // The class called itself: what tp_new does (the initialiser ignores its
+    // arguments), from the call's own arguments.
+    static PyObject *make(PyTypeObject *t, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames) {
+        T values[N];
+        if constexpr (Decl::values_from_arguments) {
+            PyObject *given[n_elements ? n_elements : 1];
+            if (!parse_optional("__init__", args, nargs, kwnames, names, (Py_ssize_t)n_elements, 0, given) ||
+                !values_from_given(given, values))
+                return nullptr;
+        }
+        return finish(allocate(t), values);
     }
 
     static PyObject *get_view(PyObject *o, void *) {
@@ -438,8 +459,7 @@ struct ArrayRecord {
             type.tp_traverse = traverse;
             type.tp_clear = clear;
         }
-        type.tp_new = tp_new;
-        type.tp_init = init_ignoring_arguments;
+        set_construct<tp_new, init_ignoring_arguments, make>(type);
         type.tp_dealloc = dealloc;
         type.tp_getset = getset.data();
         type.tp_methods = methods;

@@ -15,7 +15,9 @@
 #if defined(__GNUC__)
 #define KV_LIKELY(x) __builtin_expect(!!(x), 1)
 #define KV_UNLIKELY(x) __builtin_expect(!!(x), 0)
+#define KV_INLINE inline __attribute__((always_inline))
 #else
+#define KV_INLINE inline
 #define KV_LIKELY(x) (x)
 #define KV_UNLIKELY(x) (x)
 #endif

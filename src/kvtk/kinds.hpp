@@ -61,6 +61,12 @@ struct Key {
     // The key's `key`, read by attribute at the time of the call (so None
     // raises AttributeError here, before any library call).
     bool value(Value *out) const {
+        // The class itself (a compiled class: its `key` property cannot be
+        // replaced, nor shadowed on an instance) gives its field directly.
+        if (KV_LIKELY(Py_TYPE(obj) == C::type)) {
+            *out = C::of(obj)->key;
+            return true;
+        }
         Ref v(PyObject_GetAttr(obj, KV_STR("key")));
         return v && to_c(v.get(), out);
     }

@@ -13,6 +13,7 @@
 //   - pickling is refused: construction does work of its own.
 #pragma once
 #include "callargs.hpp"
+#include "construct.hpp"
 #include "fields.hpp"
 #include "methodtype.hpp"
 #include "pickle.hpp"
@@ -49,6 +50,9 @@ struct ValueRecord {
     static inline PyObject *names[kMax] = {};  // interned field names: the keywords
     static inline PyObject *texts[kMax] = {};  // owned: the text fields' defaults
     static inline PyMethodDef methods[3] = {};
+    // The indices of the number fields and of the object fields, in field order.
+    static inline Py_ssize_t numbers_at[kMax] = {}, objects_at[kMax] = {};
+    static inline Py_ssize_t n_numbers = 0, n_objects = 0;
 
     static PyObject *tp_new(PyTypeObject *t, PyObject *, PyObject *) {
         PyObject *o = new_instance(t);
@@ -73,6 +77,7 @@ struct ValueRecord {
     }
 
     static bool check(const field::Def &s, PyObject *v) {
+        if (KV_LIKELY(s.kind == field::Kind::Instance && *s.cls && Py_TYPE(v) == *s.cls)) return true;
         if (s.kind == field::Kind::Text) return check_text(v, s.name);
         PyTypeObject *cls = field_class(s);
         return cls && check_instance(v, cls, s.name, true);
@@ -84,43 +89,69 @@ struct ValueRecord {
         return cls ? PyObject_CallNoArgs(reinterpret_cast<PyObject *>(cls)) : nullptr;
     }
 
-    static int tp_init(PyObject *o, PyObject *args, PyObject *kwds) {
+    // The record's values from the arguments: `numbers` and `objects` (new
+    // references, the defaults made for this record included) for each of
+    // the `count` fields, by kind.  Nothing is owned on failure.
+    static bool values(PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames, field::Number *numbers,
+                       PyObject **objects) {
         PyObject *given[kMax];
-        if (!parse_optional("__init__", args, kwds, names, count, 0, given)) return -1;
-        field::Number numbers[kMax];
-        for (Py_ssize_t i = 0; i < count; ++i) {
-            const field::Def &s = defs[i];
-            if (!s.is_number()) continue;
-            numbers[i] = field::default_number(s);
-            if (given[i] && !convert(s, given[i], &numbers[i])) return -1;
+        if (!parse_optional("__init__", args, nargs, kwnames, names, count, 0, given)) return false;
+        for (Py_ssize_t k = 0; k < n_numbers; ++k) {
+            const Py_ssize_t i = numbers_at[k];
+            numbers[i] = field::default_number(defs[i]);
+            if (given[i] && !convert(defs[i], given[i], &numbers[i])) return false;
         }
-        for (Py_ssize_t i = 0; i < count; ++i)
-            if (defs[i].is_object() && given[i] && !check(defs[i], given[i])) return -1;
+        for (Py_ssize_t k = 0; k < n_objects; ++k) {
+            const Py_ssize_t i = objects_at[k];
+            if (given[i] && !check(defs[i], given[i])) return false;
+        }
         // Owned from here on: the objects given, then the defaults made for this record.
-        PyObject *objects[kMax] = {};
-        bool ok = true;
-        for (Py_ssize_t i = 0; i < count && ok; ++i) {
-            if (!defs[i].is_object()) continue;
+        for (Py_ssize_t k = 0; k < n_objects; ++k) {
+            const Py_ssize_t i = objects_at[k];
             objects[i] = given[i] ? new_ref(given[i]) : make_default(defs[i], i);
-            ok = objects[i] != nullptr;
-        }
-        if (!ok) {
-            for (Py_ssize_t i = 0; i < count; ++i) Py_XDECREF(objects[i]);
-            return -1;
-        }
-        // Every field at once; what they held is released when the record is whole.
-        PyObject *old[kMax] = {};
-        for (Py_ssize_t i = 0; i < count; ++i) {
-            const field::Def &s = defs[i];
-            if (s.is_number()) {
-                field::store(s, o, numbers[i]);
-            } else {
-                old[i] = s.at<PyObject *>(o);
-                s.at<PyObject *>(o) = objects[i];
+            if (!objects[i]) {
+                for (Py_ssize_t j = 0; j < k; ++j) Py_DECREF(objects[objects_at[j]]);
+                return false;
             }
         }
-        for (Py_ssize_t i = 0; i < count; ++i) Py_XDECREF(old[i]);
+        return true;
+    }
+
+    // Every field at once, taking the objects; what they held (None, or
+    // null in a new object) is released once the record is whole.
+    static void store_all(PyObject *o, const field::Number *numbers, PyObject *const *objects) {
+        PyObject *old[kMax];
+        for (Py_ssize_t k = 0; k < n_numbers; ++k) field::store(defs[numbers_at[k]], o, numbers[numbers_at[k]]);
+        for (Py_ssize_t k = 0; k < n_objects; ++k) {
+            PyObject *&f = defs[objects_at[k]].at<PyObject *>(o);
+            old[k] = f;
+            f = objects[objects_at[k]];
+        }
+        for (Py_ssize_t k = 0; k < n_objects; ++k) Py_XDECREF(old[k]);
+    }
+
+    static int tp_init(PyObject *o, PyObject *args, PyObject *kwds) {
+        FlatArgs a;
+        field::Number numbers[kMax];
+        PyObject *objects[kMax];
+        if (!a.init(args, kwds) || !values(a.values, a.nargs, a.kwnames.get(), numbers, objects)) return -1;
+        store_all(o, numbers, objects);
         return 0;
+    }
+
+    // The class called itself: tp_new and tp_init at once, the values made
+    // before the object is.
+    static PyObject *make(PyTypeObject *t, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames) {
+        field::Number numbers[kMax];
+        PyObject *objects[kMax];
+        if (!values(args, nargs, kwnames, numbers, objects)) return nullptr;
+        PyObject *o = allocate(t);
+        if (!o) {
+            for (Py_ssize_t k = 0; k < n_objects; ++k) Py_DECREF(objects[objects_at[k]]);
+            return nullptr;
+        }
+        store_all(o, numbers, objects);
+        return o;
     }
 
     static int traverse(PyObject *o, visitproc visit, void *arg) {
@@ -137,8 +168,7 @@ struct ValueRecord {
 
     static void dealloc(PyObject *o) {
         if (PyType_IS_GC(Py_TYPE(o))) PyObject_GC_UnTrack(o);
-        for (Py_ssize_t i = 0; i < count; ++i)
-            if (defs[i].is_object()) Py_CLEAR(defs[i].at<PyObject *>(o));
+        for (Py_ssize_t k = 0; k < n_objects; ++k) Py_CLEAR(defs[objects_at[k]].at<PyObject *>(o));
         Py_TYPE(o)->tp_free(o);
     }
 
@@ -151,12 +181,15 @@ struct ValueRecord {
         count = (Py_ssize_t)N;
         bool collected = false;
         getset.clear();
+        n_numbers = n_objects = 0;
         for (Py_ssize_t i = 0; i < count; ++i) {
             const field::Def &s = defs[i];
             names[i] = PyUnicode_InternFromString(s.name);
             if (!names[i]) return false;
             if (s.kind == field::Kind::Text && !(texts[i] = PyUnicode_FromString(s.text))) return false;
             collected = collected || s.kind == field::Kind::Instance;
+            if (s.is_object()) objects_at[n_objects++] = i;
+            else numbers_at[n_numbers++] = i;
             getset.push_back({s.name, field::getter_for(s.kind), nullptr, s.doc, const_cast<field::Def *>(&s)});
         }
         getset.push_back({nullptr, nullptr, nullptr, nullptr, nullptr});
@@ -166,8 +199,7 @@ struct ValueRecord {
         type.tp_basicsize = sizeof(Object);
         type.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE | (collected ? Py_TPFLAGS_HAVE_GC : 0);
         type.tp_doc = doc;
-        type.tp_new = tp_new;
-        type.tp_init = tp_init;
+        set_construct<tp_new, tp_init, make>(type);
         type.tp_dealloc = dealloc;
         if (collected) {
             type.tp_traverse = traverse;
@@ -185,6 +217,7 @@ struct ValueRecord {
         sub.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE | (type.tp_flags & Py_TPFLAGS_HAVE_GC);
         sub.tp_doc = doc;
         sub.tp_base = &type;
+        set_construct<tp_new, tp_init, make>(sub);
         sub.tp_traverse = type.tp_traverse;
         sub.tp_clear = type.tp_clear;
         return ready_type(&sub) && add(m, &sub);

@@ -3,6 +3,7 @@
 // failure on the key with the caller's trace and the library's last message.
 #include "_key_class.hpp"
 #include "kvtk/anyarg.hpp"
+#include "kvtk/construct.hpp"
 
 using kvtk::Ref;
 
@@ -79,6 +80,14 @@ PyObject *key_new(PyTypeObject *t, PyObject *, PyObject *) {
     return o;
 }
 
+// The class called itself: the same key, its arguments ignored as the
+// initialiser ignores them.
+PyObject *key_make(PyTypeObject *t, PyObject *const *, Py_ssize_t, PyObject *) {
+    PyObject *o = kvtk::allocate_untracked(t);
+    if (o) reinterpret_cast<Self *>(o)->vtab = &vtab;
+    return o;
+}
+
 int key_traverse(PyObject *o, visitproc visit, void *arg) {
     Py_VISIT(reinterpret_cast<Self *>(o)->errors);
     return 0;
@@ -143,8 +152,7 @@ bool exec_module(PyObject *m) {
     KeyType.tp_doc = kClassDoc;
     KeyType.tp_basicsize = sizeof(Self);
     KeyType.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE | Py_TPFLAGS_HAVE_GC;
-    KeyType.tp_new = key_new;
-    KeyType.tp_init = kvtk::init_ignoring_arguments;
+    kvtk::set_construct<key_new, kvtk::init_ignoring_arguments, key_make>(KeyType);
     KeyType.tp_dealloc = key_dealloc;
     KeyType.tp_traverse = key_traverse;
     KeyType.tp_clear = key_clear;
