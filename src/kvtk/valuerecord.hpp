@@ -18,6 +18,8 @@
 #include "methodtype.hpp"
 #include "pickle.hpp"
 #include <array>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace kvtk {
@@ -92,10 +94,16 @@ struct ValueRecord {
     // The record's values from the arguments: `numbers` and `objects` (new
     // references, the defaults made for this record included) for each of
     // the `count` fields, by kind.  Nothing is owned on failure.
-    static bool values(PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames, field::Number *numbers,
-                       PyObject **objects) {
+    static KV_INLINE bool values(PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames, field::Number *numbers,
+                                 PyObject **objects) {
         PyObject *given[kMax];
-        if (!parse_optional("__init__", args, nargs, kwnames, names, count, 0, given)) return false;
+        if (KV_LIKELY(!kwnames && nargs <= count)) {
+            // By position only: the usual call needs no keyword matching.
+            for (Py_ssize_t i = 0; i < nargs; ++i) given[i] = args[i];
+            for (Py_ssize_t i = nargs; i < count; ++i) given[i] = nullptr;
+        } else if (!parse_optional("__init__", args, nargs, kwnames, names, count, 0, given)) {
+            return false;
+        }
         for (Py_ssize_t k = 0; k < n_numbers; ++k) {
             const Py_ssize_t i = numbers_at[k];
             numbers[i] = field::default_number(defs[i]);
@@ -119,7 +127,7 @@ struct ValueRecord {
 
     // Every field at once, taking the objects; what they held (None, or
     // null in a new object) is released once the record is whole.
-    static void store_all(PyObject *o, const field::Number *numbers, PyObject *const *objects) {
+    static KV_INLINE void store_all(PyObject *o, const field::Number *numbers, PyObject *const *objects) {
         PyObject *old[kMax];
         for (Py_ssize_t k = 0; k < n_numbers; ++k) field::store(defs[numbers_at[k]], o, numbers[numbers_at[k]]);
         for (Py_ssize_t k = 0; k < n_objects; ++k) {
@@ -139,19 +147,83 @@ struct ValueRecord {
         return 0;
     }
 
-    // The class called itself: tp_new and tp_init at once, the values made
-    // before the object is.
-    static PyObject *make(PyTypeObject *t, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames) {
-        field::Number numbers[kMax];
-        PyObject *objects[kMax];
-        if (!values(args, nargs, kwnames, numbers, objects)) return nullptr;
-        PyObject *o = allocate(t);
-        if (!o) {
-            for (Py_ssize_t k = 0; k < n_objects; ++k) Py_DECREF(objects[objects_at[k]]);
+    // -- the class called itself: tp_new and tp_init at once, from the field
+    // table known at compile time (each field's conversion and check chosen
+    // there); the values are made before the object is.
+
+    template <const auto &Table, size_t I>
+    static KV_INLINE bool convert_at(PyObject *const *given, field::Number *numbers) {
+        constexpr const field::Def &s = Table[I];
+        if constexpr (s.kind == field::Kind::Double) {
+            numbers[I].d = s.number;
+            return !given[I] || to_c(given[I], &numbers[I].d);
+        } else if constexpr (s.is_number()) {
+            numbers[I] = field::default_number(s);
+            return !given[I] || convert(s, given[I], &numbers[I]);
+        } else {
+            return true;
+        }
+    }
+
+    template <const auto &Table, size_t I>
+    static KV_INLINE bool check_at(PyObject *const *given) {
+        constexpr const field::Def &s = Table[I];
+        if constexpr (s.is_object()) return !given[I] || check(s, given[I]);
+        else return true;
+    }
+
+    // Object field I's value (a new reference), or null.
+    template <const auto &Table, size_t I>
+    static KV_INLINE bool object_at(PyObject *const *given, PyObject **objects) {
+        constexpr const field::Def &s = Table[I];
+        if constexpr (s.is_object()) {
+            objects[I] = given[I] ? new_ref(given[I]) : make_default(s, (Py_ssize_t)I);
+            return objects[I] != nullptr;
+        } else {
+            objects[I] = nullptr;
+            return true;
+        }
+    }
+
+    template <const auto &Table, size_t I>
+    static KV_INLINE void store_at(PyObject *o, const field::Number *numbers, PyObject *const *objects) {
+        constexpr const field::Def &s = Table[I];
+        if constexpr (s.kind == field::Kind::Double) s.at<double>(o) = numbers[I].d;
+        else if constexpr (s.is_number()) field::store(s, o, numbers[I]);
+        else s.at<PyObject *>(o) = objects[I];
+    }
+
+    template <const auto &Table, size_t... I>
+    static PyObject *make(PyTypeObject *t, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames,
+                          std::index_sequence<I...>) {
+        constexpr Py_ssize_t N = sizeof...(I);
+        PyObject *given[N];
+        if (KV_LIKELY(!kwnames && nargs <= N)) {
+            // By position only: the usual call needs no keyword matching.
+            for (Py_ssize_t i = 0; i < N; ++i) given[i] = i < nargs ? args[i] : nullptr;
+        } else if (!parse_optional("__init__", args, nargs, kwnames, names, N, 0, given)) {
             return nullptr;
         }
-        store_all(o, numbers, objects);
+        field::Number numbers[N];
+        PyObject *objects[N];
+        bool ok = true;
+        ((ok = ok && convert_at<Table, I>(given, numbers)), ...);
+        ((ok = ok && check_at<Table, I>(given)), ...);
+        if (!ok) return nullptr;
+        size_t made = 0;
+        ((ok = ok && (++made, object_at<Table, I>(given, objects))), ...);
+        PyObject *o = ok ? allocate(t) : nullptr;
+        if (!o) {
+            for (size_t i = 0; i < made; ++i) Py_XDECREF(objects[i]);  // a failed one is null
+            return nullptr;
+        }
+        (store_at<Table, I>(o, numbers, objects), ...);
         return o;
+    }
+
+    template <const auto &Table>
+    static PyObject *make(PyTypeObject *t, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames) {
+        return make<Table>(t, args, nargs, kwnames, std::make_index_sequence<std::size(Table)>{});
     }
 
     static int traverse(PyObject *o, visitproc visit, void *arg) {
@@ -172,12 +244,16 @@ struct ValueRecord {
         Py_TYPE(o)->tp_free(o);
     }
 
-    // Readies the class under its full dotted `name` from its field table and
-    // adds it to module `m`.  The table must outlive the class.
-    template <size_t N>
-    static bool ready(PyObject *m, const char *name, const char *doc, const std::array<field::Def, N> &table) {
+    static inline vectorcallfunc construct = nullptr;  // the class's own construction entry
+
+    // Readies the class under its full dotted `name` from its field table
+    // (a constexpr std::array of field definitions, KVTK_FIELD_DEFS) and
+    // adds it to module `m`.
+    template <const auto &Table>
+    static bool ready(PyObject *m, const char *name, const char *doc) {
+        constexpr size_t N = std::size(Table);
         static_assert(N <= (size_t)kMax, "too many fields");
-        defs = table.data();
+        defs = Table.data();
         count = (Py_ssize_t)N;
         bool collected = false;
         getset.clear();
@@ -199,7 +275,8 @@ struct ValueRecord {
         type.tp_basicsize = sizeof(Object);
         type.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE | (collected ? Py_TPFLAGS_HAVE_GC : 0);
         type.tp_doc = doc;
-        set_construct<tp_new, tp_init, make>(type);
+        set_construct<tp_new, tp_init, make<Table>>(type);
+        construct = type.tp_vectorcall;
         type.tp_dealloc = dealloc;
         if (collected) {
             type.tp_traverse = traverse;
@@ -217,7 +294,9 @@ struct ValueRecord {
         sub.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE | (type.tp_flags & Py_TPFLAGS_HAVE_GC);
         sub.tp_doc = doc;
         sub.tp_base = &type;
-        set_construct<tp_new, tp_init, make>(sub);
+        sub.tp_new = tp_new;
+        sub.tp_init = tp_init;
+        sub.tp_vectorcall = construct;
         sub.tp_traverse = type.tp_traverse;
         sub.tp_clear = type.tp_clear;
         return ready_type(&sub) && add(m, &sub);
