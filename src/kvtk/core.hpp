@@ -55,6 +55,17 @@ inline PyTypeObject blank_type() {
 
 inline PyObject *new_ref(PyObject *o) { Py_INCREF(o); return o; }
 
+// `callable()`, through its vectorcall entry straight away where it has one
+// (the toolkit's classes do): the internal creations of records and keys.
+inline PyObject *call_no_args(PyObject *callable) {
+    vectorcallfunc f = PyVectorcall_Function(callable);
+    if (!f) return PyObject_CallNoArgs(callable);
+    PyObject *r = f(callable, nullptr, 0, nullptr);
+    if (KV_UNLIKELY(!r) && !PyErr_Occurred())
+        PyErr_Format(PyExc_SystemError, "%R returned NULL without setting an exception", callable);
+    return r;
+}
+
 // A new instance of `t` as the host's object.__new__ makes it: besides the
 // allocation, an interpreter-level subclass gets its instance attributes
 // ready the way the host's fast attribute and method lookups expect (they

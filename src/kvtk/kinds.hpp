@@ -43,7 +43,7 @@ struct Imported {
     static bool check(PyObject *o) { return Py_TYPE(o) == type || PyObject_TypeCheck(o, type); }
     static Object *of(PyObject *o) { return reinterpret_cast<Object *>(o); }
     // The class called with no arguments (new reference).
-    static PyObject *make() { return PyObject_CallNoArgs(reinterpret_cast<PyObject *>(type)); }
+    static PyObject *make() { return call_no_args(reinterpret_cast<PyObject *>(type)); }
 };
 
 // The type of the first parameter of a method-table slot: a subclass's table
@@ -93,7 +93,8 @@ struct Key {
 template <class C> struct Param<Key<C>> {
     static constexpr bool numeric = false;
     static bool from_py(PyObject *o, Key<C> *out, PyObject *name) {
-        if (!check_instance(o, C::type, PyUnicode_AsUTF8(name), true)) return false;
+        if (KV_UNLIKELY(Py_TYPE(o) != C::type) && !check_instance(o, C::type, PyUnicode_AsUTF8(name), true))
+            return false;
         out->obj = o;
         return true;
     }
@@ -113,7 +114,8 @@ struct Record {
 template <class C> struct Param<Record<C>> {
     static constexpr bool numeric = false;
     static bool from_py(PyObject *o, Record<C> *out, PyObject *name) {
-        if (!check_instance(o, C::type, PyUnicode_AsUTF8(name), false)) return false;
+        if (KV_UNLIKELY(Py_TYPE(o) != C::type) && !check_instance(o, C::type, PyUnicode_AsUTF8(name), false))
+            return false;
         out->obj = o;
         return true;
     }

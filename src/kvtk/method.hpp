@@ -30,7 +30,7 @@ struct Param<T, std::enable_if_t<std::is_same_v<T, int32_t> || std::is_same_v<T,
 template <> struct Param<Text> {
     static constexpr bool numeric = false;
     static bool from_py(PyObject *o, Text *out, PyObject *name) {
-        if (!check_text(o, PyUnicode_AsUTF8(name))) return false;
+        if (KV_UNLIKELY(!PyUnicode_CheckExact(o)) && !check_text(o, PyUnicode_AsUTF8(name))) return false;
         out->obj = o;
         return true;
     }

@@ -88,7 +88,7 @@ struct ValueRecord {
     static PyObject *make_default(const field::Def &s, Py_ssize_t i) {
         if (s.kind == field::Kind::Text) return new_ref(texts[i]);
         PyTypeObject *cls = field_class(s);
-        return cls ? PyObject_CallNoArgs(reinterpret_cast<PyObject *>(cls)) : nullptr;
+        return cls ? call_no_args(reinterpret_cast<PyObject *>(cls)) : nullptr;
     }
 
     // The record's values from the arguments: `numbers` and `objects` (new

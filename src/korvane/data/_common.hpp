@@ -96,10 +96,30 @@ private:
     char buf_[Width + 1];
 };
 
+// The bounds [*start, *end) of `p[0..len)` without surrounding white space,
+// white space as the host's str.isspace() tells it (beyond ASCII too).
+template <class C>
+inline void strip_bounds(const C *p, Py_ssize_t len, Py_ssize_t *start, Py_ssize_t *end) {
+    Py_ssize_t i = 0, j = len;
+    if constexpr (sizeof(C) == 1) {
+        // Blank padding, the usual tail of a fixed-width field: eight at a time.
+        const uint64_t blanks = 0x2020202020202020ull;
+        uint64_t w;
+        while (j >= 8) {
+            std::memcpy(&w, p + j - 8, 8);
+            if (w != blanks) break;
+            j -= 8;
+        }
+    }
+    while (j > i && Py_UNICODE_ISSPACE(p[j - 1])) --j;
+    while (i < j && Py_UNICODE_ISSPACE(p[i])) ++i;
+    *start = i;
+    *end = j;
+}
+
 // The text without surrounding white space, exactly as the host's str.strip()
-// gives it (white space as the host's str.isspace() tells it, beyond ASCII
-// too; zero characters are not white space and stay), and the text itself
-// when there is none to strip.  Takes `s`.
+// gives it (zero characters are not white space and stay), and the text
+// itself when there is none to strip.  Takes `s`.
 inline kvtk::Str stripped(PyObject *s) {
     if (!s) return {nullptr};
     kvtk::Ref text(s);
@@ -108,11 +128,12 @@ inline kvtk::Str stripped(PyObject *s) {
     if (PyUnicode_READY(s) < 0) return {nullptr};
 #endif
     const Py_ssize_t len = PyUnicode_GET_LENGTH(s);
-    const int kind = PyUnicode_KIND(s);
-    const void *data = PyUnicode_DATA(s);
-    Py_ssize_t i = 0, j = len;
-    while (i < j && Py_UNICODE_ISSPACE(PyUnicode_READ(kind, data, i))) ++i;
-    while (j > i && Py_UNICODE_ISSPACE(PyUnicode_READ(kind, data, j - 1))) --j;
+    Py_ssize_t i, j;
+    switch (PyUnicode_KIND(s)) {
+    case PyUnicode_1BYTE_KIND: strip_bounds(PyUnicode_1BYTE_DATA(s), len, &i, &j); break;
+    case PyUnicode_2BYTE_KIND: strip_bounds(PyUnicode_2BYTE_DATA(s), len, &i, &j); break;
+    default: strip_bounds(PyUnicode_4BYTE_DATA(s), len, &i, &j); break;
+    }
     if (i == 0 && j == len) return {text.release()};
     return {PyUnicode_Substring(s, i, j)};
 }

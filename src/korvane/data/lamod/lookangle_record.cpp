@@ -54,9 +54,9 @@ struct Decl : kvtk::ArrayDefaults {
         self->sen_elts = kvtk::new_ref(Py_None);
         self->sat_elts = kvtk::new_ref(Py_None);
         self->look_code = -1;
-        Py_SETREF(self->sen_elts, PyObject_CallNoArgs(reinterpret_cast<PyObject *>(pos_vel_llh)));
+        Py_SETREF(self->sen_elts, kvtk::call_no_args(reinterpret_cast<PyObject *>(pos_vel_llh)));
         if (!self->sen_elts) return false;
-        Py_SETREF(self->sat_elts, PyObject_CallNoArgs(reinterpret_cast<PyObject *>(pos_vel_llh)));
+        Py_SETREF(self->sat_elts, kvtk::call_no_args(reinterpret_cast<PyObject *>(pos_vel_llh)));
         return self->sat_elts != nullptr;
     }
 };
