@@ -46,7 +46,10 @@
 //
 // visited in that order, set to None when the collector clears the record,
 // released in that order with it (`construct` gives them their values; they
-// are null until then).
+// are null until then).  Where each holds a new instance of a class, the
+// classes in the same order make them before the record is allocated:
+//
+//       static constexpr PyTypeObject *const *object_classes[] = {&pos_vel_llh, &pos_vel_llh};
 //
 // Plain fields beside the array, as field definitions (fields.hpp), each a property:
 //
@@ -194,6 +197,8 @@ template <class D, class = void> struct HasFields : std::false_type {};
 template <class D> struct HasFields<D, std::void_t<decltype(D::fields)>> : std::true_type {};
 template <class D, class = void> struct HasReadOnlyFields : std::false_type {};
 template <class D> struct HasReadOnlyFields<D, std::void_t<decltype(D::read_only_fields)>> : std::true_type {};
+template <class D, class = void> struct HasObjectClasses : std::false_type {};
+template <class D> struct HasObjectClasses<D, std::void_t<decltype(D::object_classes)>> : std::true_type {};
 template <class D, class = void> struct HasSecondArray : std::false_type {};
 template <class D> struct HasSecondArray<D, std::void_t<decltype(D::second_array)>> : std::true_type {};
 
@@ -300,13 +305,44 @@ struct ArrayRecord {
         return true;
     }
 
-    // The record's storage set up in a new object `o` (its elements `values`
-    // where it takes them from its arguments).
-    static PyObject *finish(PyObject *obj, [[maybe_unused]] const T *values) {
+    static constexpr size_t n_made = [] {
+        if constexpr (HasObjectClasses<Decl>::value) {
+            static_assert(sizeof(Decl::object_classes) / sizeof(Decl::object_classes[0]) ==
+                              sizeof(Decl::objects) / sizeof(Decl::objects[0]),
+                          "one class per object field");
+            return sizeof(Decl::object_classes) / sizeof(Decl::object_classes[0]);
+        } else {
+            return size_t(0);
+        }
+    }();
+
+    // The new objects of the object fields that hold a new instance of their
+    // class (`object_classes`), made before the record is, in field order.
+    static bool make_objects([[maybe_unused]] PyObject **made) {
+        if constexpr (HasObjectClasses<Decl>::value) {
+            for (size_t i = 0; i < n_made; ++i) {
+                made[i] = call_no_args(reinterpret_cast<PyObject *>(*Decl::object_classes[i]));
+                if (!made[i]) {
+                    while (i--) Py_DECREF(made[i]);
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    // The record's storage set up in a new object `obj` (its elements `values`
+    // where it takes them from its arguments, its object fields `made`).
+    static PyObject *finish(PyObject *obj, [[maybe_unused]] const T *values, [[maybe_unused]] PyObject **made) {
+        if (!obj) {
+            for (size_t i = 0; i < n_made; ++i) Py_DECREF(made[i]);
+            return nullptr;
+        }
         Ref o(obj);
-        if (!o) return nullptr;
         Object *self = reinterpret_cast<Object *>(o.get());
         self->vtab = &vtab;
+        if constexpr (HasObjectClasses<Decl>::value)
+            for (size_t i = 0; i < n_made; ++i) self->*(Decl::objects[i]) = made[i];
         if constexpr (Decl::values_from_arguments) std::memcpy(self->*(Decl::array), values, sizeof(T) * N);
         if constexpr (HasView<Decl>::value) set_over(self->*(Decl::view), self->*(Decl::array), N);
         if (!Decl::construct(self)) return nullptr;
@@ -322,7 +358,9 @@ struct ArrayRecord {
                 !values_from_given(given, values))
                 return nullptr;
         }
-        return finish(new_instance(t), values);
+        PyObject *made[n_made ? n_made : 1];
+        if (!make_objects(made)) return nullptr;
+        return finish(new_instance(t), values, made);
     }
 
     // The class called itself: what tp_new does (the initialiser ignores its
@@ -335,7 +373,9 @@ struct ArrayRecord {
                 !values_from_given(given, values))
                 return nullptr;
         }
-        return finish(allocate(t), values);
+        PyObject *made[n_made ? n_made : 1];
+        if (!make_objects(made)) return nullptr;
+        return finish(allocate(t), values, made);
     }
 
     static PyObject *get_view(PyObject *o, void *) {
