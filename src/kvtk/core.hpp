@@ -58,7 +58,9 @@ inline PyObject *new_ref(PyObject *o) { Py_INCREF(o); return o; }
 // `callable()`, through its vectorcall entry straight away where it has one
 // (the toolkit's classes do): the internal creations of records and keys.
 inline PyObject *call_no_args(PyObject *callable) {
-    vectorcallfunc f = PyVectorcall_Function(callable);
+    // A class whose metaclass is the host's own: its entry is its tp_vectorcall.
+    vectorcallfunc f = Py_TYPE(callable) == &PyType_Type ? reinterpret_cast<PyTypeObject *>(callable)->tp_vectorcall
+                                                          : PyVectorcall_Function(callable);
     if (!f) return PyObject_CallNoArgs(callable);
     PyObject *r = f(callable, nullptr, 0, nullptr);
     if (KV_UNLIKELY(!r) && !PyErr_Occurred())
