@@ -24,7 +24,7 @@ namespace kvtk {
 using MakeFn = PyObject *(*)(PyTypeObject *t, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
 
 // The class call as the host makes it, from vectorcall arguments.
-inline PyObject *call_as_host(PyObject *type, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames) {
+KV_COLD inline PyObject *call_as_host(PyObject *type, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames) {
     Ref tuple(PyTuple_New(nargs));
     if (!tuple) return nullptr;
     for (Py_ssize_t i = 0; i < nargs; ++i) PyTuple_SET_ITEM(tuple.get(), i, new_ref(args[i]));

@@ -16,8 +16,10 @@
 #define KV_LIKELY(x) __builtin_expect(!!(x), 1)
 #define KV_UNLIKELY(x) __builtin_expect(!!(x), 0)
 #define KV_INLINE inline __attribute__((always_inline))
+#define KV_COLD __attribute__((noinline, cold))
 #else
 #define KV_INLINE inline
+#define KV_COLD
 #define KV_LIKELY(x) (x)
 #define KV_UNLIKELY(x) (x)
 #endif
