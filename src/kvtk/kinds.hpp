@@ -58,15 +58,18 @@ struct Key {
     using Value = decltype(C::Object::key);
     PyObject *obj;  // borrowed: the key object or None
 
-    // The key's `key`, read by attribute at the time of the call (so None
-    // raises AttributeError here, before any library call).
-    bool value(Value *out) const {
-        // The class itself (a compiled class: its `key` property cannot be
-        // replaced, nor shadowed on an instance) gives its field directly.
+    // The key's `key`, read at the time of the call (so None raises
+    // AttributeError here, before any library call).  The class itself (a
+    // compiled class: its `key` property cannot be replaced, nor shadowed on
+    // an instance) gives its field directly; any other object its attribute.
+    KV_INLINE bool value(Value *out) const {
         if (KV_LIKELY(Py_TYPE(obj) == C::type)) {
             *out = C::of(obj)->key;
             return true;
         }
+        return value_by_attribute(out);
+    }
+    bool value_by_attribute(Value *out) const {
         Ref v(PyObject_GetAttr(obj, KV_STR("key")));
         return v && to_c(v.get(), out);
     }
