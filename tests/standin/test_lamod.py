@@ -509,6 +509,17 @@ def test_look_code_and_states_follow_the_geometry():
     assert codes == {0, 1, 2}
 
 
+@pytest.mark.parametrize("t,written", [(math.nan, "nan"), (math.inf, "inf"), (-math.inf, "-inf"), (1e306, "1e+306")])
+def test_time_with_no_look_gives_look_code_3_and_keeps_the_last_look(t, written):
+    key = pair()
+    _, _, arr, _, _ = look(key, EPOCH + 0.1)
+    rc, code, arr2, sen, sat = look(key, t)
+    assert (rc, code) == (3, 3)
+    assert arr2 == [0.0] * 6 and sen == [0.0] * 9 and sat == [0.0] * 9
+    assert last_error() == "LamodComputeLookAngle: no look at time " + written
+    assert text(gen_obs(key, 1)[1]).startswith("U B3 211 90001 27088.10000000 %.4f" % arr[2])
+
+
 # ------------------------------------------------ generated observations
 
 def gen_obs(key, punch, cls=b"U"):
@@ -549,6 +560,17 @@ def test_right_ascension_and_declination(vector, expected):
     lib.LamodCompRaDec((D * 3)(*vector), *[ctypes.byref(c) for c in cells])
     got = [c.value for c in cells]
     assert got == pytest.approx(list(expected), abs=1e-6)
+
+
+@pytest.mark.parametrize("vector", [(math.nan, 0, 0), (0, math.nan, 1), (1, 0, math.nan), (math.inf, 0, 0),
+                                    (0, -math.inf, 0), (1, 1, math.inf)])
+def test_right_ascension_and_declination_of_a_vector_that_is_not_finite(vector):
+    cells = [D(7), D(7), I(7), I(7), D(7), I(7), I(7), D(7)]
+    lib.LamodCompRaDec((D * 3)(*vector), *[ctypes.byref(c) for c in cells])
+    got = [c.value for c in cells]
+    assert [math.isnan(v) for v in got[:2] + [got[4], got[7]]] == [True] * 4
+    assert got[2:4] + got[5:7] == [0] * 4
+    assert last_error() == "LamodCompRaDec: xlPos is not finite"
 
 
 # ---------------------------------------------------------------- removal
