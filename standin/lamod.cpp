@@ -366,6 +366,7 @@ double crossing(const Pair &p, double a, double b) {
     const bool upAtA = elevation(p, a) >= p.sen.minEl;
     while (b - a > kRefineDays) {
         const double m = 0.5 * (a + b);
+        if (m <= a || m >= b) break;   // far from 1950 the doubles are coarser than 0.1 s
         if ((elevation(p, m) >= p.sen.minEl) == upAtA)
             a = m;
         else
@@ -380,11 +381,13 @@ double culmination(const Pair &p, double a, double b) {
     double x1 = b - g * (b - a), x2 = a + g * (b - a);
     double f1 = elevation(p, x1), f2 = elevation(p, x2);
     while (b - a > kRefineDays) {
+        const double width = b - a;
         if (f1 < f2) {
             a = x1, x1 = x2, f1 = f2, x2 = a + g * (b - a), f2 = elevation(p, x2);
         } else {
             b = x2, x2 = x1, f2 = f1, x1 = b - g * (b - a), f1 = elevation(p, x1);
         }
+        if (!(b - a < width)) break;   // as in crossing(): no narrower bracket to be had
     }
     return 0.5 * (a + b);
 }

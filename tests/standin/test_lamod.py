@@ -9,6 +9,7 @@ import math
 
 import pytest
 
+from fresh import run_fresh
 from korvane import standin
 
 D, I, L, C, S = ctypes.c_double, ctypes.c_int32, ctypes.c_int64, ctypes.c_char, ctypes.c_char_p
@@ -464,6 +465,36 @@ def test_pass_already_up_at_the_start_is_not_whole():
     assert len(rows_of_new_pair()) == 3              # the first pass is left out
     half_day(stop=first_rise + 60 * SECOND)
     assert rows_of_new_pair() == []
+
+
+FAR_SPAN = """
+import ctypes, json, sys
+from korvane import standin
+D, I, L, C = ctypes.c_double, ctypes.c_int32, ctypes.c_int64, ctypes.c_char
+lib = ctypes.CDLL(standin.library_path("Lamod"))
+lib.LamodSet1pAll.argtypes = [I, D, D, D, I, I, I, I, C, I, D]
+lib.LamodInitSenSat.restype, lib.LamodInitSenSat.argtypes = L, [I, L]
+lib.LamodGetNumPasses.argtypes = [L]
+lib.LamodGetRiseCulmSetTimes.argtypes = [L, ctypes.POINTER(D)]
+lib.LamodLoadCard(b"SENSOR 211 40 -105 1.6 10")
+lib.LamodLoadCard(b"SATELLITE 90001 500 97.4 -105 0 27088")
+start = float(sys.argv[1])
+lib.LamodSet1pAll(1, start, start + 1, 1.0, 0, 0, 0, 0, b"O", 0, 0.0)
+key = lib.LamodInitSenSat(211, 90001)
+n = lib.LamodGetNumPasses(key)
+rows = (D * (3 * n))()
+print(json.dumps([lib.LamodGetRiseCulmSetTimes(key, rows), [rows[3 * i:3 * i + 3] for i in range(n)]]))
+"""
+
+
+@pytest.mark.parametrize("start", [1e13, 1e15])
+def test_passes_far_from_1950_where_days_have_no_tenth_of_a_second(start):
+    # The rise, set and culmination search narrows no further than the doubles
+    # allow; run apart, since a search that never ends would hang the run.
+    code, found = run_fresh(FAR_SPAN, start)
+    assert code == 0
+    for rise, culm, set_ in found:
+        assert start <= rise <= culm <= set_ <= start + 1
 
 
 def rows_of_new_pair():
