@@ -98,6 +98,7 @@ struct Problem {
     // T = (eta^3 Q + 4 lambda eta) / 2, Q = 4/3 F(3, 1; 5/2; (1 - lambda - x eta) / 2),
     // where the closed form subtracts nearly equal numbers.
     static constexpr double kSeries = 0.02;
+    static constexpr double kCoarse = 1e-10;
 
     // y - lambda x and y + lambda x, never subtracting nearly equal numbers.
     double eta(double x, double y) const {
@@ -154,34 +155,47 @@ struct Problem {
     // The root of T(x) = tstar between lo and hi, starting from x inside.
     // T - tstar is positive toward lo when `falling`, negative otherwise.  An
     // end that is not `*_known` is where T grows without bound (or, at
-    // hi = inf, falls to 0): a root squeezed against it is no double.  The
-    // root is the first x whose residual lies within T's own rounding, or,
-    // where the bracket closes to neighbouring doubles first, the better of
-    // them.
+    // hi = inf, falls to 0) and is never evaluated.  The root is the first x
+    // whose residual lies within T's own rounding or, once the bracket is
+    // down to neighbouring doubles, the better of the two.  There is none
+    // where one of them is a singular end (the root lies beyond the last
+    // double) or where neighbouring doubles step T by more than kCoarse of
+    // it (beside x = -1 or 1, after millennia of flight): the 1e-10 of the
+    // time they then still resolve keeps a body within metres per day.
     bool root(long m, double lo, bool lo_known, double hi, bool hi_known, double x, bool falling,
               double &out) const {
-        double best = NAN, best_g = HUGE_VAL;
-        for (int it = 0; it < 200; ++it) {
+        double best = NAN, best_g = HUGE_VAL, g_lo = HUGE_VAL, g_hi = HUGE_VAL;
+        bool crawled = false;  // the last step went to a neighbouring double
+        for (int it = 0; it < 300; ++it) {
             Times t;
             time(x, m, true, t);
             if (std::isnan(t.t)) return false;
             const double g = t.t - tstar;  // +inf where T overflows
             if (std::fabs(g) < best_g) { best_g = std::fabs(g); best = x; }
             if (std::fabs(g) <= t.err) { out = x; return true; }
-            if ((g > 0) == falling) { lo = x; lo_known = true; } else { hi = x; hi_known = true; }
-            double next = NAN, newton = NAN;
-            if (std::isfinite(g) && t.dt != 0) {
-                newton = g / t.dt;
-                const double den = t.dt * t.dt - 0.5 * g * t.d2t;
-                next = std::isfinite(t.d2t) && den != 0 ? x - g * t.dt / den : x - newton;
+            if ((g > 0) == falling) {
+                lo = x;
+                g_lo = g;
+                lo_known = true;
+            } else {
+                hi = x;
+                g_hi = g;
+                hi_known = true;
             }
-            // a step within rounding of x: x is the root
-            if (std::fabs(newton) <= 2.0 * ulp(x)) { out = best; return true; }
-            if (!(next > lo && next < hi)) next = std::isfinite(hi) ? 0.5 * (lo + hi) : std::fmax(2.0 * x, x + 1.0);
+            double next = NAN;
+            if (!crawled && std::isfinite(g) && t.dt != 0) {
+                const double den = t.dt * t.dt - 0.5 * g * t.d2t;
+                next = std::isfinite(t.d2t) && den != 0 ? x - g * t.dt / den : x - g / t.dt;
+            }
+            // a step below one unit in the last place goes to the neighbour,
+            // whose residual closes the bracket or shows the step fell short
+            crawled = std::fabs(next - x) < ulp(x);
+            if (crawled)
+                next = std::nextafter(x, (g > 0) == (t.dt > 0) ? -HUGE_VAL : HUGE_VAL);
+            else if (!(next > lo && next < hi))
+                next = std::isfinite(hi) ? 0.5 * (lo + hi) : std::fmax(2.0 * x, x + 1.0);
             if (!(next > lo && next < hi)) {
-                // the bracket is down to neighbouring doubles; against a
-                // singular end the root lies beyond the last double
-                if (!lo_known || !hi_known) return false;
+                if (!lo_known || !hi_known || !(std::fabs(g_hi - g_lo) <= kCoarse * tstar)) return false;
                 out = best;
                 return true;
             }
