@@ -160,8 +160,8 @@ struct Problem {
     // down to neighbouring doubles, the better of the two.  There is none
     // where one of them is a singular end (the root lies beyond the last
     // double) or where neighbouring doubles step T by more than kCoarse of
-    // it (beside x = -1 or 1, after millennia of flight): the 1e-10 of the
-    // time they then still resolve keeps a body within metres per day.
+    // it (beside x = -1 or 1, after millennia of flight); a root pinned to
+    // 1e-10 of the time still keeps an orbit within centimetres per day.
     bool root(long m, double lo, bool lo_known, double hi, bool hi_known, double x, bool falling,
               double &out) const {
         double best = NAN, best_g = HUGE_VAL, g_lo = HUGE_VAL, g_hi = HUGE_VAL;
