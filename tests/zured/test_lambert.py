@@ -211,8 +211,8 @@ def at(degrees, radius=R):
         (359.9, 0.95, 0, 1),
         (359.0, 0.99, 0, 1),
         (360 - 1e-4, 1.7, 2, 5),
-        # one revolution and 1 degree in 3 periods: up to 8 revolutions fit
-        # (a = 3640 km, above the least s/2 = 3530 km; 9 would need 3365 km)
+        # 1 degree ahead in 3 periods, up to the planners' 10 revolutions:
+        # 8 fit (a = 3640 km, above the least s/2 = 3530 km; 9 need 3365 km)
         (1.0, 3.0, 10, 17),
     ],
 )
