@@ -109,8 +109,9 @@ struct Components : kvtk::PlainClass<Object, VTab> {
         for (size_t i = 0; i < N; ++i)
             getset[i] = {names[i], get, set, nullptr, reinterpret_cast<void *>(i)};
         Base::vtab.to_ptr = &to_ptr;
-        return Base::ready(m, full_name, short_name, doc, getset, methods, init, repr,
-                           &kvtk::construct_vectorcall<&Base::tp_new, &init, &construct>);
+        if (!Base::ready(m, full_name, short_name, doc, getset, methods, init, repr)) return false;
+        kvtk::set_construct<&construct>(Base::type);
+        return true;
     }
 };
 

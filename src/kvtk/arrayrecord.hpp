@@ -499,11 +499,13 @@ struct ArrayRecord {
             type.tp_traverse = traverse;
             type.tp_clear = clear;
         }
-        set_construct<tp_new, init_ignoring_arguments, make>(type);
+        type.tp_new = tp_new;
+        type.tp_init = init_ignoring_arguments;
         type.tp_dealloc = dealloc;
         type.tp_getset = getset.data();
         type.tp_methods = methods;
         if (!ready_type(&type) || !publish_vtable(&type, &vtab)) return false;
+        set_construct<make>(type);
         if (PyModule_AddObject(m, short_name, new_ref((PyObject *)&type)) < 0) return false;
         if constexpr (Decl::pickles) return Pickle::init(m);
         return true;

@@ -6,7 +6,7 @@
 //   PyObject *make(PyTypeObject *t, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames)
 //
 // doing exactly what its tp_new followed by its tp_init do, and installs it
-// with set_construct<tp_new, tp_init, make>(type) before readying the class.
+// with set_construct<make>(type) once the class is readied.
 //
 // Only a compiled class whose tp_new and tp_init are still the ones the make
 // function stands for is built this way.  Anything else that reaches the
@@ -43,22 +43,34 @@ KV_COLD inline PyObject *call_as_host(PyObject *type, PyObject *const *args, Py_
     return call(type, tuple.get(), kwargs.get());
 }
 
-template <newfunc New, initproc Init, MakeFn Make>
-PyObject *construct_vectorcall(PyObject *callable, PyObject *const *args, size_t nargsf, PyObject *kwnames) {
-    auto *t = reinterpret_cast<PyTypeObject *>(callable);
-    const Py_ssize_t nargs = PyVectorcall_NARGS(nargsf);
-    if (KV_LIKELY(t->tp_new == New && t->tp_init == Init && !(t->tp_flags & Py_TPFLAGS_HEAPTYPE) &&
-                  Py_TYPE(callable) == &PyType_Type))
-        return Make(t, args, nargs, kwnames);
-    return call_as_host(callable, args, nargs, kwnames);
-}
+// The entry of the classes built by `Make`: what they were readied with
+// (their tp_new and tp_init) is what Make stands for.
+template <MakeFn Make>
+struct Construct {
+    static inline newfunc readied_new = nullptr;
+    static inline initproc readied_init = nullptr;
 
-// Sets the class's construction entry; its tp_new and tp_init must be New and Init.
-template <newfunc New, initproc Init, MakeFn Make>
+    static PyObject *vectorcall(PyObject *callable, PyObject *const *args, size_t nargsf, PyObject *kwnames) {
+        auto *t = reinterpret_cast<PyTypeObject *>(callable);
+        const Py_ssize_t nargs = PyVectorcall_NARGS(nargsf);
+        if (KV_LIKELY(t->tp_new == readied_new && t->tp_init == readied_init &&
+                      !(t->tp_flags & Py_TPFLAGS_HEAPTYPE) && Py_TYPE(callable) == &PyType_Type))
+            return Make(t, args, nargs, kwnames);
+        return call_as_host(callable, args, nargs, kwnames);
+    }
+};
+
+// Gives a readied class its construction entry: `Make` does what the
+// class's tp_new and tp_init (its own or inherited) do together.  Classes
+// sharing one Make share their tp_new and tp_init; one that does not keeps
+// the host's way.
+template <MakeFn Make>
 inline void set_construct(PyTypeObject &type) {
-    type.tp_new = New;
-    type.tp_init = Init;
-    type.tp_vectorcall = &construct_vectorcall<New, Init, Make>;
+    using C = Construct<Make>;
+    if (C::readied_new && (C::readied_new != type.tp_new || C::readied_init != type.tp_init)) return;
+    C::readied_new = type.tp_new;
+    C::readied_init = type.tp_init;
+    type.tp_vectorcall = &C::vectorcall;
 }
 
 // A new object of the compiled class `t` with every field zero, as the

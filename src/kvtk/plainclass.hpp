@@ -47,17 +47,14 @@ struct PlainClass {
     // Readies the class under its full dotted `name` (kept by the caller for
     // the life of the process), publishes its method table and adds it to
     // module `m` as `short_name`.
-    // `construct`: the class's construction entry (construct.hpp), if it has one.
     static bool ready(PyObject *m, const char *name, const char *short_name, const char *doc, PyGetSetDef *getset,
-                      PyMethodDef *methods, initproc init = nullptr, reprfunc repr = nullptr,
-                      vectorcallfunc construct = nullptr) {
+                      PyMethodDef *methods, initproc init = nullptr, reprfunc repr = nullptr) {
         type.tp_name = name;
         type.tp_basicsize = sizeof(Object);
         type.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE;
         type.tp_doc = doc;
         type.tp_new = tp_new;
         type.tp_init = init;
-        type.tp_vectorcall = construct;
         type.tp_repr = repr;
         type.tp_dealloc = plain_dealloc;
         type.tp_getset = getset;

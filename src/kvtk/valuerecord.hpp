@@ -275,8 +275,8 @@ struct ValueRecord {
         type.tp_basicsize = sizeof(Object);
         type.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE | (collected ? Py_TPFLAGS_HAVE_GC : 0);
         type.tp_doc = doc;
-        set_construct<tp_new, tp_init, make<Table>>(type);
-        construct = type.tp_vectorcall;
+        type.tp_new = tp_new;
+        type.tp_init = tp_init;
         type.tp_dealloc = dealloc;
         if (collected) {
             type.tp_traverse = traverse;
@@ -284,7 +284,10 @@ struct ValueRecord {
         }
         type.tp_getset = getset.data();
         type.tp_methods = methods;
-        return ready_type(&type) && add(m, &type);
+        if (!ready_type(&type)) return false;
+        set_construct<make<Table>>(type);
+        construct = type.tp_vectorcall;
+        return add(m, &type);
     }
 
     // A class derived from this one that adds nothing but its name and documentation.
@@ -294,12 +297,12 @@ struct ValueRecord {
         sub.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE | (type.tp_flags & Py_TPFLAGS_HAVE_GC);
         sub.tp_doc = doc;
         sub.tp_base = &type;
-        sub.tp_new = tp_new;
-        sub.tp_init = tp_init;
-        sub.tp_vectorcall = construct;
         sub.tp_traverse = type.tp_traverse;
         sub.tp_clear = type.tp_clear;
-        return ready_type(&sub) && add(m, &sub);
+        if (!ready_type(&sub)) return false;
+        // It builds as its base does: the same entry.
+        if (sub.tp_new == type.tp_new && sub.tp_init == type.tp_init) sub.tp_vectorcall = construct;
+        return add(m, &sub);
     }
 
     static bool add(PyObject *m, PyTypeObject *t) {

@@ -147,10 +147,11 @@ struct KeyClass {
         type.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE | Py_TPFLAGS_HAVE_GC;
         type.tp_traverse = base->tp_traverse;
         type.tp_clear = base->tp_clear;
-        kvtk::set_construct<tp_new, kvtk::init_ignoring_arguments, make>(type);
+        type.tp_new = tp_new;
         type.tp_methods = methods;
         type.tp_getset = getset.data();
         if (!kvtk::ready_type(&type) || !kvtk::publish_vtable(&type, &vtab)) return false;
+        kvtk::set_construct<make>(type);
         const char *short_name = std::strrchr(Decl::cls, '.') + 1;
         return PyModule_AddObject(m, short_name, kvtk::new_ref((PyObject *)&type)) == 0;
     }

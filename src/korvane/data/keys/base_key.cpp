@@ -152,13 +152,15 @@ bool exec_module(PyObject *m) {
     KeyType.tp_doc = kClassDoc;
     KeyType.tp_basicsize = sizeof(Self);
     KeyType.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE | Py_TPFLAGS_HAVE_GC;
-    kvtk::set_construct<key_new, kvtk::init_ignoring_arguments, key_make>(KeyType);
+    KeyType.tp_new = key_new;
+    KeyType.tp_init = kvtk::init_ignoring_arguments;
     KeyType.tp_dealloc = key_dealloc;
     KeyType.tp_traverse = key_traverse;
     KeyType.tp_clear = key_clear;
     KeyType.tp_methods = methods;
     KeyType.tp_getset = getset;
     if (!kvtk::ready_type(&KeyType) || !kvtk::publish_vtable(&KeyType, &vtab)) return false;
+    kvtk::set_construct<key_make>(KeyType);
     if (PyModule_AddObject(m, "_ZuredKey", kvtk::new_ref((PyObject *)&KeyType)) < 0) return false;
 
     // Bound here and looked up again at each add_error.
