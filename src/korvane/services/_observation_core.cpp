@@ -49,18 +49,15 @@ KVTK_SERVICE_TRAITS(
 
 // -- what several operations share -----------------------------------------------------
 
-// A new ObsKeyList of `n` keys; unless n is 0, `fill(keys)` lets the library
-// write them and the list then makes its ObsKey objects.
-template <class Fill>
-ObsKeyListResult key_list(int32_t n, Fill &&fill) {
-    kvtk::Ref list(PyObject_CallFunction(reinterpret_cast<PyObject *>(ObsKeyListClass::type), "i", (int)n));
+// A new ObsKeyList holding as many keys as `count()` (the library's count)
+// gives, which `fill(keys)` lets the library write; the list then makes its
+// ObsKey objects.  With a count of 0 the library is not asked to fill.
+template <class Count, class Fill>
+ObsKeyListResult key_list(Count &&count, Fill &&fill) {
+    kvtk::Ref list(kvtk::counted_result<ObsKeyListClass>(count, fill));
     if (!list) return {nullptr};
-    if (n != 0) {
-        ObsKeyListObject *l = ObsKeyListClass::of(list.get());
-        int64_t *keys = l->vtab->to_ptr(l);
-        if (!keys) return {nullptr};
-        fill(keys);
-        if (PyErr_Occurred()) return {nullptr};
+    ObsKeyListObject *l = ObsKeyListClass::of(list.get());
+    if (ObsKeyList_count(l) != 0) {
         kvtk::Ref built(l->vtab->_build_observation_keys(l));
         if (!built) return {nullptr};
     }
@@ -426,9 +423,8 @@ int32_t Ops::ObsGetCount(Self *self) { return S::call<&BVTab::ObsGetCount>(self)
 
 // The count comes from the library itself, never from an override of ObsGetCount.
 ObsKeyListResult Ops::ObsGetLoaded(Self *self, int32_t order) {
-    int32_t n = S::call<&BVTab::ObsGetCount>(self);
-    if (PyErr_Occurred()) return {nullptr};
-    return key_list(n, [&](int64_t *keys) { S::call<&BVTab::ObsGetLoaded>(self, order, keys); });
+    return key_list([&] { return S::call<&BVTab::ObsGetCount>(self); },
+                    [&](int64_t *keys) { S::call<&BVTab::ObsGetLoaded>(self, order, keys); });
 }
 
 int32_t Ops::ObsLoadCard(Self *self, kvtk::Text card) {
@@ -625,9 +621,8 @@ int32_t Ops::ObsRemoveGID(Self *self, int32_t gid) { return S::call<&BVTab::ObsR
 int32_t Ops::ObsGetCountGID(Self *self, int32_t gid) { return S::call<&BVTab::ObsGetCountGID>(self, gid); }
 
 ObsKeyListResult Ops::ObsGetLoadedGID(Self *self, int32_t gid, int32_t order) {
-    int32_t n = S::call<&BVTab::ObsGetCountGID>(self, gid);
-    if (PyErr_Occurred()) return {nullptr};
-    return key_list(n, [&](int64_t *keys) { S::call<&BVTab::ObsGetLoadedGID>(self, gid, order, keys); });
+    return key_list([&] { return S::call<&BVTab::ObsGetCountGID>(self, gid); },
+                    [&](int64_t *keys) { S::call<&BVTab::ObsGetLoadedGID>(self, gid, order, keys); });
 }
 
 // -- observation types ------------------------------------------------------------------------
