@@ -6,10 +6,20 @@
 namespace kvtk {
 
 // A text parameter as the entry received it: exactly a `str`, or None (which
-// the body refuses when it encodes).
+// the body refuses when it encodes).  The library reads it up to its first
+// NUL, so a text with more after one is refused before the body runs.
 struct Text {
     PyObject *obj;  // borrowed
 };
+
+// A text parameter of which the library reads at most `Width` characters
+// (a file name): a longer one is refused before the body runs too.
+template <Py_ssize_t Width>
+struct BoundedText : Text {};
+
+// A text parameter that crosses as one C char, not as terminated text: a NUL
+// character is a character like any other.
+struct CharString : Text {};
 
 // A text result (new reference), checked as exactly `str` or None when an
 // override produced it.
@@ -93,6 +103,34 @@ inline bool check_text(PyObject *o, const char *argname) {
 
 inline bool to_c(PyObject *o, Text *out) {
     out->obj = o;
+    return true;
+}
+
+// Whether the library would read all of text `o` (parameter `name`): no NUL
+// with other characters after it (the library stops at the first; a tail of
+// NULs only, as fixed-width text results carry, loses nothing), and no more
+// than `width` characters before such a tail where `width` is not 0.  None
+// and other objects pass: encoding refuses them.
+inline bool text_whole(PyObject *o, PyObject *name, Py_ssize_t width) {
+    if (!PyUnicode_Check(o)) return true;
+    const Py_ssize_t len = PyUnicode_GET_LENGTH(o);
+    Py_ssize_t n = PyUnicode_FindChar(o, 0, 0, len, 1);
+    if (n == -2) return false;
+    if (n == -1) {
+        n = len;
+    } else {
+        const int kind = PyUnicode_KIND(o);
+        const void *data = PyUnicode_DATA(o);
+        for (Py_ssize_t i = n + 1; i < len; ++i)
+            if (PyUnicode_READ(kind, data, i) != 0) {
+                PyErr_Format(PyExc_ValueError, "embedded null character in '%U'", name);
+                return false;
+            }
+    }
+    if (width && n > width) {
+        PyErr_Format(PyExc_ValueError, "'%U' is %zd characters long; the library reads at most %zd", name, n, width);
+        return false;
+    }
     return true;
 }
 

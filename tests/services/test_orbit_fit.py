@@ -200,7 +200,10 @@ def test_failures_inside_an_operation_are_raised(batchdc_service, raised_inside,
 
 @pytest.mark.parametrize("width", [511, 512, 5000])
 def test_long_texts_reach_the_library_whole(batchdc_service, journal, width):
+    """A card of any length goes whole; a file name up to the 512 characters
+    the library reads (a longer one is refused, see test_text_arguments.py)."""
     text = "x" * width
     assert batchdc_service.BatchDCLoadCard(text) == 0
-    assert batchdc_service.BatchDCLoadFile(text) == 1
-    assert journal.lines() == ['BatchDCLoadCard("%s")' % text, 'BatchDCLoadFile("%s")' % text]
+    if width <= 512:
+        assert batchdc_service.BatchDCLoadFile(text) == 1
+    assert journal.lines() == ['BatchDCLoadCard("%s")' % text] + ['BatchDCLoadFile("%s")' % text] * (width <= 512)

@@ -360,7 +360,7 @@ kvtk::Str Ops::LamodGetInfo(Self *self) {
     return korvane::text_result<kInfoWidth>([&](char *buf) { S::call<&BVTab::LamodGetInfo>(self, buf); });
 }
 
-int32_t Ops::LamodLoadFile(Self *self, kvtk::Text lamodInputFile) {
+int32_t Ops::LamodLoadFile(Self *self, korvane::FileName lamodInputFile) {
     korvane::TextIn<kTextWidth> file(lamodInputFile);
     return file.ok() ? S::call<&BVTab::LamodLoadFile>(self, file.get()) : 0;
 }
@@ -370,7 +370,7 @@ int32_t Ops::LamodLoadCard(Self *self, kvtk::Text card) {
     return text.ok() ? S::call<&BVTab::LamodLoadCard>(self, text.get()) : 0;
 }
 
-int32_t Ops::LamodSaveFile(Self *self, kvtk::Text lamodFile, int32_t saveMode, int32_t saveForm) {
+int32_t Ops::LamodSaveFile(Self *self, korvane::FileName lamodFile, int32_t saveMode, int32_t saveForm) {
     korvane::TextIn<kTextWidth> file(lamodFile);
     return file.ok() ? S::call<&BVTab::LamodSaveFile>(self, file.get(), saveMode, saveForm) : 0;
 }
@@ -443,7 +443,7 @@ kvtk::Str Ops::LamodGetObsFileName(Self *self) {
     return korvane::text_result<kTextWidth>([&](char *buf) { S::call<&BVTab::LamodGetObsFileName>(self, buf); });
 }
 
-PyObject *Ops::LamodSetObsFileName(Self *self, kvtk::Text obsFile) {
+PyObject *Ops::LamodSetObsFileName(Self *self, korvane::FileName obsFile) {
     korvane::TextIn<kTextWidth> file(obsFile);
     if (!file.ok()) return nullptr;
     S::call<&BVTab::LamodSetObsFileName>(self, file.get());

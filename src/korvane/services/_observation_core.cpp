@@ -399,12 +399,12 @@ PyObject *Ops::ObsSetTTYYear(Self *self, int32_t ttyYear) {
     return kvtk::none_unless_failed();
 }
 
-int32_t Ops::ObsLoadFile(Self *self, kvtk::Text obsFile) {
+int32_t Ops::ObsLoadFile(Self *self, korvane::FileName obsFile) {
     korvane::TextIn<kTextWidth> file(obsFile);
     return file.ok() ? S::call<&BVTab::ObsLoadFile>(self, file.get()) : 0;
 }
 
-int32_t Ops::ObsSaveFile(Self *self, kvtk::Text obsFile, int32_t saveMode, int32_t saveForm) {
+int32_t Ops::ObsSaveFile(Self *self, korvane::FileName obsFile, int32_t saveMode, int32_t saveForm) {
     korvane::TextIn<kTextWidth> file(obsFile);
     return file.ok() ? S::call<&BVTab::ObsSaveFile>(self, file.get(), saveMode, saveForm) : 0;
 }
@@ -606,12 +606,12 @@ PyObject *Ops::ObsB3Parse(Self *self, kvtk::Text b3ObsCard) {
 
 // -- groups ---------------------------------------------------------------------------------
 
-int32_t Ops::ObsLoadFileGID(Self *self, kvtk::Text obsFile, int32_t gid) {
+int32_t Ops::ObsLoadFileGID(Self *self, korvane::FileName obsFile, int32_t gid) {
     korvane::TextIn<kTextWidth> file(obsFile);
     return file.ok() ? S::call<&BVTab::ObsLoadFileGID>(self, file.get(), gid) : 0;
 }
 
-int32_t Ops::ObsSaveFileGID(Self *self, kvtk::Text obsFile, int32_t gid, int32_t saveMode, int32_t saveForm) {
+int32_t Ops::ObsSaveFileGID(Self *self, korvane::FileName obsFile, int32_t gid, int32_t saveMode, int32_t saveForm) {
     korvane::TextIn<kTextWidth> file(obsFile);
     return file.ok() ? S::call<&BVTab::ObsSaveFileGID>(self, file.get(), gid, saveMode, saveForm) : 0;
 }
@@ -627,7 +627,7 @@ ObsKeyListResult Ops::ObsGetLoadedGID(Self *self, int32_t gid, int32_t order) {
 
 // -- observation types ------------------------------------------------------------------------
 
-int32_t Ops::ObsTypeCToI(Self *self, kvtk::Text obsTypeChar) {
+int32_t Ops::ObsTypeCToI(Self *self, kvtk::CharString obsTypeChar) {
     kvtk::CharText c;
     if (!kvtk::to_c(obsTypeChar.obj, &c)) return 0;
     return S::call<&BVTab::ObsTypeCToI>(self, c.v);

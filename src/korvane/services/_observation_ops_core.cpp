@@ -267,12 +267,12 @@ kvtk::Str Ops::ObsOpsGetInfo(Self *self) {
     return korvane::text_result<kInfoWidth>([&](char *buf) { S::call<&BVTab::ObsOpsGetInfo>(self, buf); });
 }
 
-int32_t Ops::IomodLoadFile(Self *self, kvtk::Text iomodInputFile) {
+int32_t Ops::IomodLoadFile(Self *self, korvane::FileName iomodInputFile) {
     korvane::TextIn<kTextWidth> file(iomodInputFile);
     return file.ok() ? S::call<&BVTab::IomodLoadFile>(self, file.get()) : 0;
 }
 
-int32_t Ops::IomodSaveFile(Self *self, kvtk::Text iomodFile, int32_t saveMode, int32_t saveForm) {
+int32_t Ops::IomodSaveFile(Self *self, korvane::FileName iomodFile, int32_t saveMode, int32_t saveForm) {
     korvane::TextIn<kTextWidth> file(iomodFile);
     return file.ok() ? S::call<&BVTab::IomodSaveFile>(self, file.get(), saveMode, saveForm) : 0;
 }

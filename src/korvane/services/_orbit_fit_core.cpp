@@ -137,7 +137,7 @@ kvtk::Str Ops::BatchDCGetInfo(Self *self) {
     return korvane::text_result<kInfoWidth>([&](char *buf) { S::call<&BVTab::BatchDCGetInfo>(self, buf); });
 }
 
-int32_t Ops::BatchDCLoadFile(Self *self, kvtk::Text batchDCInputFile) {
+int32_t Ops::BatchDCLoadFile(Self *self, korvane::FileName batchDCInputFile) {
     korvane::TextIn<kTextWidth> file(batchDCInputFile);
     return file.ok() ? S::call<&BVTab::BatchDCLoadFile>(self, file.get()) : 0;
 }
@@ -147,7 +147,7 @@ int32_t Ops::BatchDCLoadCard(Self *self, kvtk::Text card) {
     return text.ok() ? S::call<&BVTab::BatchDCLoadCard>(self, text.get()) : 0;
 }
 
-int32_t Ops::BatchDCSaveFile(Self *self, kvtk::Text batchDCFile, int32_t saveMode, int32_t saveForm) {
+int32_t Ops::BatchDCSaveFile(Self *self, korvane::FileName batchDCFile, int32_t saveMode, int32_t saveForm) {
     korvane::TextIn<kTextWidth> file(batchDCFile);
     return file.ok() ? S::call<&BVTab::BatchDCSaveFile>(self, file.get(), saveMode, saveForm) : 0;
 }
