@@ -99,12 +99,16 @@ def test_a_file_name_past_512_characters_is_refused(service_of, journal, tmp_pat
 
 
 @pytest.mark.parametrize("fixture, name, call, param, kind", TEXTS, ids=IDS)
-def test_what_the_library_reads_whole_goes_through(service_of, journal, fixture, name, call, param, kind):
+def test_what_the_library_reads_whole_goes_through(service_of, journal, tmp_path, fixture, name, call, param,
+                                                  kind):
     """A tail of NULs only (a fixed-width result handed back) and a file
     name of exactly 512 characters reach the library, which reads the text
     before the tail."""
     service = service_of(fixture)
-    texts = ["abc" + "\0" * 509] + (["x" * 512] if kind == FILE else [])
+    start = str(tmp_path / "f") if kind == FILE else "abc"
+    texts = [start + "\0" * (512 - len(start))]
+    if kind == FILE:
+        texts.append(start + "x" * (512 - len(start)))
     for text in texts:
         journal.reset()
         call(service, text)
