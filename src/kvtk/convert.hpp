@@ -28,6 +28,13 @@ struct Str {
     PyObject *obj;
 };
 
+// The result of a method whose result is None, whatever an override in
+// Python returned (new reference; null with an exception set).
+struct NoneResult {
+    static constexpr bool holds_object = true;
+    PyObject *obj;
+};
+
 // Result kinds that carry an object (null meaning an exception is set).
 template <class R, class = void> struct HoldsObject : std::false_type {};
 template <class R> struct HoldsObject<R, std::void_t<decltype(R::holds_object)>> : std::true_type {};
@@ -181,6 +188,7 @@ inline PyObject *to_py(int64_t v) { return PyLong_FromLongLong(v); }
 inline PyObject *to_py(double v) { return PyFloat_FromDouble(v); }
 inline PyObject *to_py(Text t) { return new_ref(t.obj); }
 inline PyObject *to_py(Str s) { return s.obj; }
+inline PyObject *to_py(NoneResult r) { return r.obj; }
 inline PyObject *to_py(PyObject *o) { return o; }
 
 // After a library call that returns nothing: None, or null when the call failed.
@@ -210,6 +218,11 @@ template <> inline bool result_from_py(PyObject *o, int32_t *out) { Ref r(o); re
 template <> inline bool result_from_py(PyObject *o, int64_t *out) { Ref r(o); return to_c(o, out); }
 template <> inline bool result_from_py(PyObject *o, double *out) { Ref r(o); return to_c(o, out); }
 template <> inline bool result_from_py(PyObject *o, PyObject **out) { *out = o; return true; }
+template <> inline bool result_from_py(PyObject *o, NoneResult *out) {
+    Py_DECREF(o);  // an override's answer is dropped
+    out->obj = new_ref(Py_None);
+    return true;
+}
 template <> inline bool result_from_py(PyObject *o, Str *out) {
     if (!PyUnicode_CheckExact(o) && o != Py_None) {
         PyErr_Format(PyExc_TypeError, "Expected %.16s, got %.200s", "str", Py_TYPE(o)->tp_name);
