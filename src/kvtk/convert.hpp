@@ -40,10 +40,11 @@ template <class R, class = void> struct HoldsObject : std::false_type {};
 template <class R> struct HoldsObject<R, std::void_t<decltype(R::holds_object)>> : std::true_type {};
 
 // The integer conversion: an int, or anything with __int__ (a float is
-// truncated toward zero).  New reference or null.
+// truncated toward zero), or else with __index__.  New reference or null.
 inline PyObject *as_int_object(PyObject *o) {
     if (KV_LIKELY(PyLong_Check(o))) return new_ref(o);
     PyNumberMethods *m = Py_TYPE(o)->tp_as_number;
+    if (m && !m->nb_int && m->nb_index) return PyNumber_Index(o);
     if (!m || !m->nb_int) {
         PyErr_SetString(PyExc_TypeError, "an integer is required");
         return nullptr;
