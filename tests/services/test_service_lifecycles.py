@@ -371,3 +371,15 @@ def test_a_service_never_constructed_creates_no_service(cls, registry, journal):
     with pytest.raises(NotBoundError, match="has no binding"):
         never._load_required_services()
     assert registry._service_list == [] and journal.lines() == []
+
+
+def test_tuple_results_are_documented_in_one_pair_of_parentheses():
+    seen = 0
+    for cls in every_implementation_class():
+        for name, method in vars(cls).items():
+            returns = [line for line in (getattr(method, "__doc__", None) or "").splitlines()
+                       if line.startswith("Returns: (")]
+            for line in returns:
+                assert line.count("(") == 1 and line.endswith(")") and line.count(")") == 1, (cls.__name__, name)
+                seen += "," in line
+    assert seen > 20  # the tuple results are among them

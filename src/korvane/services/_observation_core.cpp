@@ -319,8 +319,8 @@ KVTK_DOC(ObsB3Parse,
          DOC_HEAD("ObsB3Parse", "Parses observation data from a B3 card string.")
          DOC_PARAMS("b3ObsCard: str")
          DOC_ITEM("b3ObsCard", "str, 512 characters", "One B3 observation card.")
-         DOC_RETURNS("(errCode, secClass, satNum, senNum, obsTimeDs50UTC, elOrDec, azOrRA, range, rangeRate, "
-                     "elRate, azRate, rangeAccel, obsType, trackInd, ASTAT, siteTag, spadocTag, pos)")
+         DOC_RETURNS("errCode, secClass, satNum, senNum, obsTimeDs50UTC, elOrDec, azOrRA, range, rangeRate, "
+                     "elRate, azRate, rangeAccel, obsType, trackInd, ASTAT, siteTag, spadocTag, pos")
          DOC_ITEM("[0] errCode", "int", "0 on success, -1 on failure.")
          DOC_ITEM("[1] secClass", "str", "The security classification.")
          DOC_ITEM("[2] satNum", "int", "The satellite number.")
