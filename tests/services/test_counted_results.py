@@ -134,10 +134,8 @@ gc.set_threshold(700)
 gc.callbacks.clear()
 lines = journal().lines()
 fills = [i for i, l in enumerate(lines) if l == fill_line]
-json.dump(dict(values=values(result), ran=ran, fills=fills, lines=lines, sizes=sizes, count_line=count_line,
-               collected=collected,
-               version=sys.version_info[:2]), sys.stdout)
-print()
+print(json.dumps(dict(values=values(result), ran=ran, fills=fills, lines=lines, sizes=sizes, count_line=count_line,
+                      collected=collected, version=sys.version_info[:2])))
 """
 
 
