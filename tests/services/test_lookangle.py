@@ -729,10 +729,13 @@ def test_view_data_field_never_reads_or_touches_the_key(lamod_service, pair, jou
 
 @pytest.mark.parametrize("width", [511, 512, 5000])
 def test_long_texts_reach_the_library_whole(lamod_service, journal, width):
+    """A card of any length goes whole; a file name up to the 512 characters
+    the library reads (a longer one is refused, see test_text_arguments.py)."""
     text = "x" * width
     assert lamod_service.LamodLoadCard(text) == 2
-    assert lamod_service.LamodSetObsFileName(text) is None
-    assert journal.lines() == ['LamodLoadCard("%s")' % text, 'LamodSetObsFileName("%s")' % text]
+    if width <= 512:
+        assert lamod_service.LamodSetObsFileName(text) is None
+    assert journal.lines() == ['LamodLoadCard("%s")' % text] + ['LamodSetObsFileName("%s")' % text] * (width <= 512)
 
 
 WIDTHS = [
