@@ -79,12 +79,18 @@ inline PyObject *allocate(PyTypeObject *t) { return t->tp_alloc(t, 0); }
 
 // The same, not tracked by the collector yet: for a collected class whose
 // new objects refer to nothing (untracked objects cost the collector
-// nothing); the caller tracks it once it holds references.
+// nothing); the caller tracks it once it holds references.  `Object` is the
+// class's struct: an object of exactly its size is cleared in line.
+template <class Object>
 inline PyObject *allocate_untracked(PyTypeObject *t) {
     if (!PyType_IS_GC(t)) return t->tp_alloc(t, 0);
     PyObject *o = PyObject_GC_New(PyObject, t);
     if (!o) return nullptr;
-    std::memset(reinterpret_cast<char *>(o) + sizeof(PyObject), 0, (size_t)t->tp_basicsize - sizeof(PyObject));
+    char *fields = reinterpret_cast<char *>(o) + sizeof(PyObject);
+    if (KV_LIKELY(t->tp_basicsize == (Py_ssize_t)sizeof(Object)))
+        std::memset(fields, 0, sizeof(Object) - sizeof(PyObject));
+    else
+        std::memset(fields, 0, (size_t)t->tp_basicsize - sizeof(PyObject));
     return o;
 }
 

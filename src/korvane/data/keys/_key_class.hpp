@@ -92,7 +92,7 @@ struct KeyClass {
     // the base's initialiser ignores them: a new key refers to nothing, so
     // the collector sees it only once it holds its error list.
     static PyObject *make(PyTypeObject *t, PyObject *const *, Py_ssize_t, PyObject *) {
-        PyObject *o = kvtk::allocate_untracked(t);
+        PyObject *o = kvtk::allocate_untracked<Object>(t);
         if (!o) return nullptr;
         auto *self = reinterpret_cast<Object *>(o);
         self->vtab = &vtab;

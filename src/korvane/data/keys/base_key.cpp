@@ -83,7 +83,7 @@ PyObject *key_new(PyTypeObject *t, PyObject *, PyObject *) {
 // The class called itself: the same key, its arguments ignored as the
 // initialiser ignores them.
 PyObject *key_make(PyTypeObject *t, PyObject *const *, Py_ssize_t, PyObject *) {
-    PyObject *o = kvtk::allocate_untracked(t);
+    PyObject *o = kvtk::allocate_untracked<Self>(t);
     if (o) reinterpret_cast<Self *>(o)->vtab = &vtab;
     return o;
 }
