@@ -67,7 +67,7 @@ struct Service {
     static PyObject *global(const char *name) { return module_global(module, name); }
 
     // The binding of a constructed service, or null with an error.
-    static BObject *bound(Object *self) {
+    static KV_INLINE BObject *bound(Object *self) {
         PyObject *b = binding(self);
         if (KV_UNLIKELY(b == Py_None)) {
             Ref cls(error_class("NotBoundError"));
