@@ -69,20 +69,26 @@ struct Service {
     // The binding of a constructed service, or null with an error.
     static KV_INLINE BObject *bound(Object *self) {
         PyObject *b = binding(self);
-        if (KV_UNLIKELY(b == Py_None)) {
-            Ref cls(error_class("NotBoundError"));
-            if (cls) PyErr_Format(cls.get(), "%s has no binding: it was not constructed", Traits::cls);
-            return nullptr;
-        }
+        if (KV_UNLIKELY(b == Py_None)) return not_constructed();
         return reinterpret_cast<BObject *>(b);
     }
 
-    // Calls the binding's forwarder `Slot` (the export of the same name).
+    static KV_COLD BObject *not_constructed() {
+        Ref cls(error_class("NotBoundError"));
+        if (cls) PyErr_Format(cls.get(), "%s has no binding: it was not constructed", Traits::cls);
+        return nullptr;
+    }
+
+    // Calls the export behind the binding's forwarder `Slot`: straight
+    // through its pointer while the binding is ready (the forwarder's own
+    // test), else through the forwarder, which raises NotBoundError.
     template <auto Slot, class... A>
-    static auto call(Object *self, A... a) {
+    static KV_INLINE auto call(Object *self, A... a) {
         using R = decltype((std::declval<BVTab>().*Slot)(nullptr, a...));
         BObject *b = bound(self);
         if (KV_UNLIKELY(!b)) return R();
+        constexpr auto field = BVTab::template field_of<Slot>();
+        if (KV_LIKELY(b->state.ready)) return (b->*field)(a...);
         return (b->vtab->*Slot)(b, a...);
     }
 
@@ -308,7 +314,7 @@ struct Service {
 
 } // namespace kvtk
 
-#define KVTK_OP_DECL(name, R, params) static R name params;
+#define KVTK_OP_DECL(name, R, params) static inline R name params;
 #define KVTK_OP_SLOT(name, R, params) decltype(&Ops::name) name;
 
 #define KVTK_DECLARE_SERVICE(Class, field, OPS) KVTK_DECLARE_SERVICE_EX(Class, field, OPS, )
