@@ -49,7 +49,12 @@
 // are null until then).  Where each holds a new instance of a class, the
 // classes in the same order make them before the record is allocated:
 //
-//       static constexpr PyTypeObject *const *object_classes[] = {&pos_vel_llh, &pos_vel_llh};
+//       static constexpr const kvtk::MadeClass *object_classes[] = {&pos_vel_llh, &pos_vel_llh};
+//
+// (a MadeClass makes each instance as its class publishes it is made; an
+// entry `PyTypeObject *const *` calls the class).  A record with neither
+// object fields nor a view nor a `construct` of its own publishes that it
+// is plain: other modules then make its instances in place.
 //
 // Plain fields beside the array, as field definitions (fields.hpp), each a property:
 //
@@ -260,6 +265,12 @@ struct ArrayRecord {
     static inline PyTypeObject type = blank_type();
     static inline VTab vtab{};
 
+    // Whether a record made without arguments is its zeroed allocation and
+    // its method table alone: no object fields, no view, nothing constructed.
+    static constexpr bool plain = !HasObjects<Decl>::value && !HasView<Decl>::value &&
+                                  std::is_same_v<decltype(&Decl::construct), bool (*)(void *)>;
+    static_assert(offsetof(Object, vtab) == sizeof(PyObject), "the method table is the first field");
+
     static T *array_of(PyObject *o) { return reinterpret_cast<Object *>(o)->*(Decl::array); }
 
     template <int A>
@@ -324,12 +335,17 @@ struct ArrayRecord {
         }
     }();
 
+    // An object field's new instance: its class called, or made as the
+    // class publishes it is made.
+    static PyObject *make_object(PyTypeObject *const *cls) { return call_no_args(reinterpret_cast<PyObject *>(*cls)); }
+    static PyObject *make_object(const MadeClass *cls) { return cls->make(); }
+
     // The new objects of the object fields that hold a new instance of their
     // class (`object_classes`), made before the record is, in field order.
     static bool make_objects([[maybe_unused]] PyObject **made) {
         if constexpr (HasObjectClasses<Decl>::value) {
             for (size_t i = 0; i < n_made; ++i) {
-                made[i] = call_no_args(reinterpret_cast<PyObject *>(*Decl::object_classes[i]));
+                made[i] = make_object(Decl::object_classes[i]);
                 if (!made[i]) {
                     while (i--) Py_DECREF(made[i]);
                     return false;
@@ -530,7 +546,7 @@ struct ArrayRecord {
         type.tp_getset = getset.data();
         type.tp_methods = methods;
         if (!ready_type(&type) || !publish_vtable(&type, &vtab)) return false;
-        set_construct<make>(type);
+        set_construct<make>(type, plain);
         if (PyModule_AddObject(m, short_name, new_ref((PyObject *)&type)) < 0) return false;
         if constexpr (Decl::pickles) return Pickle::init(m);
         return true;

@@ -18,6 +18,7 @@
 // check makes every one of them give the same objects.
 #pragma once
 #include "core.hpp"
+#include "typeimport.hpp"
 
 namespace kvtk {
 
@@ -43,12 +44,22 @@ KV_COLD inline PyObject *call_as_host(PyObject *type, PyObject *const *args, Py_
     return call(type, tuple.get(), kwargs.get());
 }
 
+// How the class itself is built, published beside its method table (as
+// the table capsule's context) for the modules that make its instances:
+// its make function, and whether an instance made without arguments is no
+// more than its zeroed allocation and its method table (the first field).
+struct Construction {
+    MakeFn make;
+    bool plain;
+};
+
 // The entry of the classes built by `Make`: what they were readied with
 // (their tp_new and tp_init) is what Make stands for.
 template <MakeFn Make>
 struct Construct {
     static inline newfunc readied_new = nullptr;
     static inline initproc readied_init = nullptr;
+    static inline Construction published{Make, false};
 
     static PyObject *vectorcall(PyObject *callable, PyObject *const *args, size_t nargsf, PyObject *kwnames) {
         auto *t = reinterpret_cast<PyTypeObject *>(callable);
@@ -63,15 +74,61 @@ struct Construct {
 // Gives a readied class its construction entry: `Make` does what the
 // class's tp_new and tp_init (its own or inherited) do together.  Classes
 // sharing one Make share their tp_new and tp_init; one that does not keeps
-// the host's way.
+// the host's way.  A class with a published method table publishes Make
+// there too, and `plain` when its instances made without arguments are no
+// more than their allocation and that table.
 template <MakeFn Make>
-inline void set_construct(PyTypeObject &type) {
+inline void set_construct(PyTypeObject &type, bool plain = false) {
     using C = Construct<Make>;
     if (C::readied_new && (C::readied_new != type.tp_new || C::readied_init != type.tp_init)) return;
     C::readied_new = type.tp_new;
     C::readied_init = type.tp_init;
     type.tp_vectorcall = &C::vectorcall;
+    C::published.plain = plain;
+    PyObject *cap = type.tp_dict ? PyDict_GetItemString(type.tp_dict, kVTableKey) : nullptr;
+    if (cap && PyCapsule_SetContext(cap, &C::published) < 0) PyErr_Clear();
 }
+
+// What class `t` publishes of its construction, or null.
+inline const Construction *construction_of(PyTypeObject *t) {
+    PyObject *cap = t->tp_dict ? PyDict_GetItemString(t->tp_dict, kVTableKey) : nullptr;
+    return cap ? static_cast<const Construction *>(PyCapsule_GetContext(cap)) : nullptr;
+}
+
+// A new instance of class `t` itself (another module's, with method table
+// `vtab` and construction `c` as it published them), what calling it with
+// no arguments gives: made in place where it is plain, else by its make
+// function; a class that publishes neither is called.
+inline PyObject *make_instance(PyTypeObject *t, void *vtab, const Construction *c) {
+    if (c && c->plain && vtab) {
+        PyObject *o = t->tp_alloc(t, 0);
+        if (o) *reinterpret_cast<void **>(reinterpret_cast<char *>(o) + sizeof(PyObject)) = vtab;
+        return o;
+    }
+    if (c) return c->make(t, nullptr, 0, nullptr);
+    return call_no_args(reinterpret_cast<PyObject *>(t));
+}
+
+// A class of another module that a module makes instances of: the class
+// (owned), its method table and its construction.
+struct MadeClass {
+    PyTypeObject *type = nullptr;
+    void *vtab = nullptr;
+    const Construction *construction = nullptr;
+
+    // Imports class `name` of `module` (instances at least `size` bytes)
+    // with its method table.
+    bool import(const char *module, const char *name, size_t size) {
+        void *table = nullptr;
+        PyTypeObject *t = import_class(module, name, size, &table);
+        if (!t) return false;
+        Py_XSETREF(type, t);
+        vtab = table;
+        construction = construction_of(t);
+        return true;
+    }
+    PyObject *make() const { return make_instance(type, vtab, construction); }
+};
 
 // A new object of the compiled class `t` with every field zero, as the
 // host's generic allocation gives it (and, for a collected class, tracked).
