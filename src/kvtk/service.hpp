@@ -92,6 +92,30 @@ struct Service {
         return (b->vtab->*Slot)(b, a...);
     }
 
+    // The same, for bodies that must know whether the export ran without
+    // looking at the error indicator: false, with the exception set, when
+    // it could not be called; else true, with its result in *out (null: the
+    // result is not kept).
+    template <auto Slot, class Out, class... A>
+    static KV_INLINE bool try_call(Out out, Object *self, A... a) {
+        using R = decltype((std::declval<BVTab>().*Slot)(nullptr, a...));
+        BObject *b = bound(self);
+        if (KV_UNLIKELY(!b)) return false;
+        constexpr auto field = BVTab::template field_of<Slot>();
+        if (KV_UNLIKELY(!b->state.ready)) {
+            (b->vtab->*Slot)(b, a...);
+            return false;
+        }
+        if constexpr (std::is_null_pointer_v<Out>) {
+            (void)out;
+            (b->*field)(a...);
+        } else {
+            static_assert(!std::is_void_v<R>, "an export without a result gives none to keep");
+            *out = (b->*field)(a...);
+        }
+        return true;
+    }
+
     // -- lifecycle ------------------------------------------------------------
 
     static PyObject *call_front(const char *name) {
