@@ -53,8 +53,8 @@
 //
 // (a MadeClass makes each instance as its class publishes it is made; an
 // entry `PyTypeObject *const *` calls the class).  A record with neither
-// object fields nor a view nor a `construct` of its own publishes that it
-// is plain: other modules then make its instances in place.
+// object fields nor a view nor a `construct` of its own publishes the image
+// of a new record: other modules then make its instances in place.
 //
 // Plain fields beside the array, as field definitions (fields.hpp), each a property:
 //
@@ -265,11 +265,10 @@ struct ArrayRecord {
     static inline PyTypeObject type = blank_type();
     static inline VTab vtab{};
 
-    // Whether a record made without arguments is its zeroed allocation and
-    // its method table alone: no object fields, no view, nothing constructed.
-    static constexpr bool plain = !HasObjects<Decl>::value && !HasView<Decl>::value &&
-                                  std::is_same_v<decltype(&Decl::construct), bool (*)(void *)>;
-    static_assert(offsetof(Object, vtab) == sizeof(PyObject), "the method table is the first field");
+    // Whether a record made without arguments holds no reference and nothing
+    // that points into itself: no object fields, no view, nothing constructed.
+    static constexpr bool imageable = !HasObjects<Decl>::value && !HasView<Decl>::value &&
+                                      std::is_same_v<decltype(&Decl::construct), bool (*)(void *)>;
 
     static T *array_of(PyObject *o) { return reinterpret_cast<Object *>(o)->*(Decl::array); }
 
@@ -546,7 +545,7 @@ struct ArrayRecord {
         type.tp_getset = getset.data();
         type.tp_methods = methods;
         if (!ready_type(&type) || !publish_vtable(&type, &vtab)) return false;
-        set_construct<make>(type, plain);
+        set_construct<make>(type, imageable);
         if (PyModule_AddObject(m, short_name, new_ref((PyObject *)&type)) < 0) return false;
         if constexpr (Decl::pickles) return Pickle::init(m);
         return true;

@@ -46,7 +46,7 @@ struct Imported {
     static bool check(PyObject *o) { return Py_TYPE(o) == type || PyObject_TypeCheck(o, type); }
     static Object *of(PyObject *o) { return reinterpret_cast<Object *>(o); }
     // What calling the class with no arguments gives (new reference).
-    static PyObject *make() { return make_instance(type, vtab, construction); }
+    static PyObject *make() { return make_instance<Object>(type, construction); }
 };
 
 // The type of the first parameter of a method-table slot: a subclass's table

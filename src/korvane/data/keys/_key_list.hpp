@@ -33,7 +33,7 @@ struct ListKeys {
     // A new key (what the class called with no arguments gives, made as the
     // class publishes) given value `i` through its slot 1, set_key_and_verify.
     static PyObject *make(const kvtk::View &v, Py_ssize_t i) {
-        kvtk::Ref key(kvtk::make_instance(type, vtab, construction));
+        kvtk::Ref key(kvtk::make_instance<KeyObject>(type, construction));
         if (!key) return nullptr;
         kvtk::Ref r(vtab->set_key_and_verify(reinterpret_cast<KeyObject *>(key.get()), kvtk::item<Value>(v, i)));
         return r ? key.release() : nullptr;
