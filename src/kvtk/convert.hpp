@@ -114,7 +114,11 @@ KV_INLINE bool to_c(PyObject *o, int32_t *out) {
 }
 
 KV_INLINE bool to_c(PyObject *o, double *out) {
-    double v = PyFloat_CheckExact(o) ? PyFloat_AS_DOUBLE(o) : PyFloat_AsDouble(o);
+    if (KV_LIKELY(PyFloat_CheckExact(o))) {
+        *out = PyFloat_AS_DOUBLE(o);
+        return true;
+    }
+    double v = PyFloat_AsDouble(o);
     if (v == -1.0 && PyErr_Occurred()) return false;
     *out = v;
     return true;

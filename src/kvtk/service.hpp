@@ -85,8 +85,11 @@ struct Service {
     template <auto Slot, class... A>
     static KV_INLINE auto call(Object *self, A... a) {
         using R = decltype((std::declval<BVTab>().*Slot)(nullptr, a...));
-        BObject *b = bound(self);
-        if (KV_UNLIKELY(!b)) return R();
+        if (KV_UNLIKELY(binding(self) == Py_None)) {
+            not_constructed();
+            return R();
+        }
+        auto *b = reinterpret_cast<BObject *>(binding(self));
         constexpr auto field = BVTab::template field_of<Slot>();
         if (KV_LIKELY(b->state.ready)) return (b->*field)(a...);
         return (b->vtab->*Slot)(b, a...);
@@ -99,8 +102,8 @@ struct Service {
     template <auto Slot, class Out, class... A>
     static KV_INLINE bool try_call(Out out, Object *self, A... a) {
         using R = decltype((std::declval<BVTab>().*Slot)(nullptr, a...));
-        BObject *b = bound(self);
-        if (KV_UNLIKELY(!b)) return false;
+        if (KV_UNLIKELY(binding(self) == Py_None)) return not_constructed() != nullptr;
+        auto *b = reinterpret_cast<BObject *>(binding(self));
         constexpr auto field = BVTab::template field_of<Slot>();
         if (KV_UNLIKELY(!b->state.ready)) {
             (b->vtab->*Slot)(b, a...);

@@ -549,7 +549,7 @@ LookResult Ops::LamodComputeLookAngle(Self *self, PairKeyArg sensor_satellite_ke
     double *sen = LamodLook_sen_elts(r);
     double *sat = sen ? LamodLook_sat_elts(r) : nullptr;
     if (!sat) return {nullptr};
-    int32_t code;
+    int32_t code = 0;
     if (!S::try_call<&BVTab::LamodComputeLookAngle>(&code, self, key, currDs50TAI, LamodLook_look_code(r),
                                                     r->vtab->to_ptr(r), sen, sat) ||
         !sensor_satellite_key.record(code))
