@@ -49,7 +49,7 @@
 // are null until then).  Where each holds a new instance of a class, the
 // classes in the same order make them before the record is allocated:
 //
-//       static constexpr const kvtk::MadeClass *object_classes[] = {&pos_vel_llh, &pos_vel_llh};
+//       static constexpr const kvtk::MadeClass<PosVelLLHObject> *object_classes[] = {&pos_vel_llh, &pos_vel_llh};
 //
 // (a MadeClass makes each instance as its class publishes it is made; an
 // entry `PyTypeObject *const *` calls the class).  A record with neither
@@ -337,7 +337,8 @@ struct ArrayRecord {
     // An object field's new instance: its class called, or made as the
     // class publishes it is made.
     static PyObject *make_object(PyTypeObject *const *cls) { return call_no_args(reinterpret_cast<PyObject *>(*cls)); }
-    static PyObject *make_object(const MadeClass *cls) { return cls->make(); }
+    template <class O>
+    static PyObject *make_object(const MadeClass<O> *cls) { return cls->make(); }
 
     // The new objects of the object fields that hold a new instance of their
     // class (`object_classes`), made before the record is, in field order.

@@ -126,7 +126,9 @@ inline const Construction *construction_of(PyTypeObject *t) {
 template <class Object = PyObject>
 inline PyObject *make_instance(PyTypeObject *t, const Construction *c) {
     if (c && c->image) {
-        // Allocated as the class allocates (the image covers every field).
+        // Allocated as the class allocates, the host's way, without clearing
+        // (the image covers every field); a collected class's instance is
+        // tracked, if at all, once it is whole.
         PyObject *o = PyType_IS_GC(t) ? PyObject_GC_New(PyObject, t)
                                       : PyObject_Init(static_cast<PyObject *>(PyObject_Malloc((size_t)t->tp_basicsize)), t);
         if (!o) return nullptr;
@@ -142,7 +144,8 @@ inline PyObject *make_instance(PyTypeObject *t, const Construction *c) {
 }
 
 // A class of another module that a module makes instances of: the class
-// (owned) and its construction.
+// (owned) and its construction; `Object`, its struct where known.
+template <class Object = PyObject>
 struct MadeClass {
     PyTypeObject *type = nullptr;
     const Construction *construction = nullptr;
@@ -157,7 +160,7 @@ struct MadeClass {
         construction = construction_of(t);
         return true;
     }
-    PyObject *make() const { return make_instance(type, construction); }
+    PyObject *make() const { return make_instance<Object>(type, construction); }
 };
 
 // A new object of the compiled class `t` with every field zero, as the

@@ -7,7 +7,7 @@
 
 namespace {
 
-kvtk::MadeClass pos_vel_llh;  // PosVelLLH, imported when the module loads
+kvtk::MadeClass<PosVelLLHObject> pos_vel_llh;  // PosVelLLH, imported when the module loads
 
 struct Decl : kvtk::ArrayDefaults {
     using Object = LamodLookObject;
@@ -53,7 +53,7 @@ struct Decl : kvtk::ArrayDefaults {
 
     // Each state record is new, made before the record; the look code starts
     // at -1 (nothing written yet).
-    static constexpr const kvtk::MadeClass *object_classes[] = {&pos_vel_llh, &pos_vel_llh};
+    static constexpr const kvtk::MadeClass<PosVelLLHObject> *object_classes[] = {&pos_vel_llh, &pos_vel_llh};
     static bool construct(Object *self) {
         self->look_code = -1;
         return true;
