@@ -142,6 +142,22 @@ struct ValueRecord {
         Py_TYPE(o)->tp_free(o);
     }
 
+    // The constructor's parameters: every field, by position or keyword, with
+    // what it holds when not given.
+    static Signature signature() {
+        Signature s;
+        for (Py_ssize_t i = 0; i < count; ++i) {
+            const field::Def &d = defs[i];
+            switch (d.kind) {
+            case field::Kind::Double: s.add(d.name, literal(d.number)); break;
+            case field::Kind::Text: s.add(d.name, literal(d.text)); break;
+            case field::Kind::Instance: s.add(d.name, kMadeDefault); break;
+            default: s.add(d.name, literal((long long)d.number)); break;  // Int32, and Char as its code
+            }
+        }
+        return s;
+    }
+
     // Readies the class under its full dotted `name` from its field table and
     // adds it to module `m`.  The table must outlive the class.
     template <size_t N>
@@ -175,7 +191,7 @@ struct ValueRecord {
         }
         type.tp_getset = getset.data();
         type.tp_methods = methods;
-        return ready_type(&type) && add(m, &type);
+        return ready_type(&type, signature()) && add(m, &type);
     }
 
     // A class derived from this one that adds nothing but its name and documentation.
@@ -187,7 +203,7 @@ struct ValueRecord {
         sub.tp_base = &type;
         sub.tp_traverse = type.tp_traverse;
         sub.tp_clear = type.tp_clear;
-        return ready_type(&sub) && add(m, &sub);
+        return ready_type(&sub, signature()) && add(m, &sub);
     }
 
     static bool add(PyObject *m, PyTypeObject *t) {

@@ -150,7 +150,7 @@ bool exec_module(PyObject *m) {
     KeyType.tp_clear = key_clear;
     KeyType.tp_methods = methods;
     KeyType.tp_getset = getset;
-    if (!kvtk::ready_type(&KeyType) || !kvtk::publish_vtable(&KeyType, &vtab)) return false;
+    if (!kvtk::ready_type(&KeyType, kvtk::Signature()) || !kvtk::publish_vtable(&KeyType, &vtab)) return false;
     if (PyModule_AddObject(m, "_ZuredKey", kvtk::new_ref((PyObject *)&KeyType)) < 0) return false;
 
     // Bound here and looked up again at each add_error.
