@@ -66,12 +66,20 @@ struct Service {
 
     static PyObject *global(const char *name) { return module_global(module, name); }
 
-    // The binding of a constructed service, or null with an error.
+    // The front class callers make this service from: its name without the underscore.
+    static const char *front_name() { return Traits::cls + (Traits::cls[0] == '_'); }
+
+    // The binding of a constructed service, or null with an error that says
+    // how to get a working one.
     static BObject *bound(Object *self) {
         PyObject *b = binding(self);
         if (KV_UNLIKELY(b == Py_None)) {
             Ref cls(error_class("NotBoundError"));
-            if (cls) PyErr_Format(cls.get(), "%s has no binding: it was not constructed", Traits::cls);
+            if (cls)
+                PyErr_Format(cls.get(),
+                             "%s is not bound to its library (never constructed, or torn down): "
+                             "call Services().initialize(folder) and use a new %s() object",
+                             Traits::cls, front_name());
             return nullptr;
         }
         return reinterpret_cast<BObject *>(b);

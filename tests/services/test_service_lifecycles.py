@@ -293,12 +293,13 @@ def test_unbound_and_torn_down_services_raise(row, registry, journal):
     service = front(row)()
     registry.deinitialize()
     journal.reset()
-    for obj, message in ((never, "has no binding"), (restored, "has no binding"), (service, None)):
+    way_out = r"call Services\(\)\.initialize\(folder\) and use a new %s\(\) object$" % row.front
+    for obj, message in ((never, way_out), (restored, way_out), (service, None)):
         for call in row.calls:
             with pytest.raises(NotBoundError, match=message):
                 call(obj)
     for lifecycle in ("initialize", "deinitialize"):  # the load list needs no binding
-        with pytest.raises(NotBoundError, match="has no binding"):
+        with pytest.raises(NotBoundError, match=way_out):
             getattr(never, lifecycle)()
     assert journal.lines() == []
 

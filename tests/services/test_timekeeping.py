@@ -416,7 +416,8 @@ def test_failed_library_init_fails_the_construction(registry, journal, front, im
 @pytest.mark.parametrize("front, impl, init, op, args", SERVICES)
 def test_unbound_service_raises(registry, journal, front, impl, init, op, args):
     never = impl.__new__(impl)
-    with pytest.raises(NotBoundError, match="has no binding"):
+    way_out = r"call Services\(\)\.initialize\(folder\) and use a new %s\(\) object$" % front.__name__
+    with pytest.raises(NotBoundError, match=way_out):
         getattr(never, op)(*args)
     service = front()
     registry.deinitialize()
