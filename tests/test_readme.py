@@ -43,10 +43,15 @@ def run_as_pasted(code):
 @pytest.mark.parametrize("title, code", [b for b in BLOCKS if PLACEHOLDER not in b[1]],
                          ids=[t for t, c in BLOCKS if PLACEHOLDER not in c])
 def test_block_runs_as_pasted(title, code):
-    before = set(os.listdir(ROOT))
+    before = visible_files()
     proc = run_as_pasted(code)
     assert proc.returncode == 0, proc.stderr
-    assert set(os.listdir(ROOT)) == before  # nothing written into the checkout
+    assert visible_files() == before  # nothing written into the checkout
+
+
+def visible_files():
+    # Tools keep hidden folders of their own there (.venv, .pytest_cache).
+    return {n for n in os.listdir(ROOT) if not n.startswith(".")}
 
 
 def test_the_real_library_template_stops_only_at_its_placeholder():

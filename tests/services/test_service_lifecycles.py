@@ -294,7 +294,7 @@ def test_unbound_and_torn_down_services_raise(row, registry, journal):
     registry.deinitialize()
     journal.reset()
     way_out = r"call Services\(\)\.initialize\(folder\) and use a new %s\(\) object$" % row.front
-    for obj, message in ((never, way_out), (restored, way_out), (service, None)):
+    for obj, message in ((never, way_out), (restored, way_out), (service, way_out)):
         for call in row.calls:
             with pytest.raises(NotBoundError, match=message):
                 call(obj)
