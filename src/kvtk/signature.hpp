@@ -29,14 +29,20 @@ public:
         return *this;
     }
     Signature &add(const std::string &name, const std::string &default_text) { return add(name + "=" + default_text); }
-    Signature &add(PyObject *name) { return add(std::string(PyUnicode_AsUTF8(name))); }
-    Signature &add(PyObject *name, const std::string &default_text) {
-        return add(std::string(PyUnicode_AsUTF8(name)), default_text);
-    }
+    Signature &add(PyObject *name) { return add(utf8(name)); }
+    Signature &add(PyObject *name, const std::string &default_text) { return add(utf8(name), default_text); }
     Signature &positional_only() { return add("/"); }
     std::string text() const { return "(" + text_ + ")"; }
 
 private:
+    // A parameter's interned name; documentation is no reason to fail.
+    static std::string utf8(PyObject *name) {
+        const char *u = PyUnicode_AsUTF8(name);
+        if (u) return u;
+        PyErr_Clear();
+        return "_";
+    }
+
     std::string text_;
 };
 
