@@ -16,7 +16,6 @@ namespace {
 
 const int kCount = 200;        // the documented length of each parameter array
 const size_t kWidth = 512;     // file names, cards, the parameter text
-const size_t kLineMax = 8192;  // a line of the parameter file: 200 doubles fit
 
 struct Params {
     int32_t ints[kCount] = {};
@@ -88,15 +87,13 @@ template <class T> bool parse_values(std::string_view line, const char *name, T 
 int32_t load(const char *fn, const char *file) {
     if (!file) return fail(fn, 1, "no file name");
     const std::string path(bounded(file, kWidth));
-    std::FILE *f = std::fopen(path.c_str(), "r");
-    if (!f) return fail(fn, 1, cannot_open(path));
+    LineReader in(path);
     Params read, last;
-    bool any = false, ok = true, tooLong = false;
+    bool any = false, ok = true;
     int step = 0;   // what the next line is: 0 BATCHDC, 1 text, 2 ints, 3 reals
     std::string line;
-    while (ok && read_line(f, line, kLineMax, tooLong)) {
-        if (tooLong) ok = false;
-        else if (step == 0 && trim_blanks(line).empty()) continue;
+    while (ok && in.next(line)) {
+        if (step == 0 && trim_blanks(line).empty()) continue;
         else if (step == 0) ok = line == "BATCHDC";
         else if (step == 1) ok = parse_text(line, read.text);
         else if (step == 2) ok = parse_values(line, "ints", read.ints);
@@ -107,7 +104,7 @@ int32_t load(const char *fn, const char *file) {
             step = 0;
         }
     }
-    std::fclose(f);
+    if (in.error() != LineReader::kNone) return fail(fn, 1, in.why());
     if (!ok || step != 0) return fail(fn, 1, "\"" + path + "\" is not a BatchDC parameter file");
     if (!any) return fail(fn, 1, "\"" + path + "\" holds no parameters");
     g_params = last;

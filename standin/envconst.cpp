@@ -176,22 +176,15 @@ STANDIN_API int32_t EnvLoadFile(const char *envFile) {
     int64_t v;
     if (standin::forced_int(fn, &v)) return static_cast<int32_t>(v);
     if (!envFile) return fail(fn, "no file name"), 3;
-    FILE *f = std::fopen(envFile, "r");
-    if (!f) return fail(fn, standin::cannot_open(envFile)), 1;
+    standin::LineReader in(envFile);
     int32_t fk = g_fk.fkIdx;
     const GeoModel *geo = g_geo;
     std::string line;
-    int lineNo = 0, ch = 0;
-    bool eof = false, bad = false;
+    bool bad = false;
     std::string why;
-    while (!eof && !bad) {
-        line.clear();
+    while (!bad && in.next(line)) {
         // A line is read up to the card width; the rest of it is skipped.
-        while ((ch = std::fgetc(f)) != EOF && ch != '\n')
-            if (line.size() < kLineWidth) line.push_back(static_cast<char>(ch));
-        eof = ch == EOF;
-        if (eof && line.empty()) break;
-        ++lineNo;
+        if (line.size() > kLineWidth) line.resize(kLineWidth);
         const size_t hash = line.find('#');
         if (hash != std::string::npos) line.erase(hash);
         line = trim(line);
@@ -216,11 +209,10 @@ STANDIN_API int32_t EnvLoadFile(const char *envFile) {
         } else {
             bad = true, why = "unknown setting \"" + key + "\"";
         }
-        if (bad) why = std::string(envFile) + ":" + std::to_string(lineNo) + ": " + why;
+        if (bad) why = std::string(envFile) + ":" + std::to_string(in.line_number()) + ": " + why;
     }
-    const bool readError = std::ferror(f) != 0;
-    std::fclose(f);
-    if (readError) return fail(fn, std::string("error reading \"") + envFile + "\""), 1;
+    if (in.error() != standin::LineReader::kNone)
+        return fail(fn, in.why()), in.error() == standin::LineReader::kLongLine ? 2 : 1;
     if (bad) return fail(fn, why), 2;
     set_fk(fk);
     g_geo = geo;

@@ -54,6 +54,7 @@ const double kRefineDays = 0.1 / kDaySec; // rise, culmination and set to 0.1 s
 const int64_t kMaxSteps = 1000000;        // a span longer than this many intervals has no passes
 const int64_t kFirstPairKey = 7000000001LL;
 const size_t kTextWidth = 512;            // cards, file lines, field texts, file names
+const int32_t kNoLook = 3;                // look code of a look that could not be computed
 const char *const kInfo = "Stand-in Lamod 1.0";
 
 // ---------------------------------------------------------------- state
@@ -365,6 +366,7 @@ double crossing(const Pair &p, double a, double b) {
     const bool upAtA = elevation(p, a) >= p.sen.minEl;
     while (b - a > kRefineDays) {
         const double m = 0.5 * (a + b);
+        if (m <= a || m >= b) break;   // far from 1950 the doubles are coarser than 0.1 s
         if ((elevation(p, m) >= p.sen.minEl) == upAtA)
             a = m;
         else
@@ -379,11 +381,13 @@ double culmination(const Pair &p, double a, double b) {
     double x1 = b - g * (b - a), x2 = a + g * (b - a);
     double f1 = elevation(p, x1), f2 = elevation(p, x2);
     while (b - a > kRefineDays) {
+        const double width = b - a;
         if (f1 < f2) {
             a = x1, x1 = x2, f1 = f2, x2 = a + g * (b - a), f2 = elevation(p, x2);
         } else {
             b = x2, x2 = x1, f2 = f1, x1 = b - g * (b - a), f1 = elevation(p, x1);
         }
+        if (!(b - a < width)) break;   // as in crossing(): no narrower bracket to be had
     }
     return 0.5 * (a + b);
 }
@@ -442,24 +446,16 @@ STANDIN_API int32_t LamodLoadFile(const char *lamodInputFile) {
     auto load = [&]() -> int32_t {
         if (!lamodInputFile) return fail(fn, "no file name", 3);
         const std::string name = bounded(lamodInputFile);
-        FILE *f = std::fopen(name.c_str(), "r");
-        if (!f) return fail(fn, cannot_open(name), 1);
+        LineReader f(name);
         Input in = g_in;
         std::string line, why;
-        int ch = 0, lineNo = 0;
-        bool ok = true;
-        while (ok && ch != EOF) {
-            line.clear();
-            // A line is read up to the card width; the rest of it is skipped.
-            while ((ch = std::fgetc(f)) != EOF && ch != '\n')
-                if (line.size() < kTextWidth) line.push_back(static_cast<char>(ch));
-            ++lineNo;
-            ok = read_card(in, line, why);
+        while (f.next(line)) {
+            // A card is read up to its width; the rest of the line is skipped.
+            if (line.size() > kTextWidth) line.resize(kTextWidth);
+            if (!read_card(in, line, why))
+                return fail(fn, name + ":" + std::to_string(f.line_number()) + ": " + why, 2);
         }
-        const bool readError = std::ferror(f) != 0;
-        std::fclose(f);
-        if (readError) return fail(fn, "error reading \"" + name + "\"", 1);
-        if (!ok) return fail(fn, name + ":" + std::to_string(lineNo) + ": " + why, 2);
+        if (f.error() != LineReader::kNone) return fail(fn, f.why(), f.error() == LineReader::kLongLine ? 2 : 1);
         g_in = in;
         return 0;
     };
@@ -702,7 +698,8 @@ STANDIN_API int32_t LamodGetRiseCulmSetTimes(int64_t senSatKey, double *rcsTimes
 
 // look: time_utc, time_mse, el, az, range, range rate; each state: position,
 // velocity, latitude, longitude, height.  look_code 0 at or above the
-// sensor's minimum elevation, 1 below the horizon, 2 in between.
+// sensor's minimum elevation, 1 below the horizon, 2 in between, kNoLook when
+// there is no look to compute (code 3).
 STANDIN_API int32_t LamodComputeLookAngle(int64_t senSatKey, double currDs50TAI, int32_t *lookCode, double *look,
                                           double *senElts, double *satElts) {
     const KeyKind k = pair_kind(senSatKey);
@@ -713,6 +710,12 @@ STANDIN_API int32_t LamodComputeLookAngle(int64_t senSatKey, double currDs50TAI,
     Pair &p = g_pairs.at(senSatKey);
     const State sat = satellite_at(p.sat, currDs50TAI);
     const Topo t = topo(p.sen, sat);
+    // A time that is not finite, or too far from the epoch for the orbit to be
+    // placed, gives no look; the look values and states are left as they were.
+    if (!std::isfinite(currDs50TAI) || !std::isfinite(t.el)) {
+        if (lookCode) *lookCode = kNoLook;
+        return forced_result(__func__, fail(__func__, "no look at time " + num(currDs50TAI), 3));
+    }
     if (lookCode) *lookCode = t.el >= p.sen.minEl ? 0 : t.el < 0.0 ? 1 : 2;
     if (look) {
         const double values[6] = {currDs50TAI, (currDs50TAI - p.sat.epoch) * 1440.0, t.el, t.az, t.rng, t.rate};
@@ -750,6 +753,15 @@ STANDIN_API void LamodCompRaDec(const double *xlPos, double *rasc, double *decl,
                                 double *raSec, int32_t *decDeg, int32_t *decMin, double *decSec) {
     note_call(__func__, in(xlPos, 3), rasc, decl, raHr, raMin, raSec, decDeg, decMin, decSec);
     if (!xlPos) return error(__func__, "no vector");
+    if (!std::isfinite(xlPos[0]) || !std::isfinite(xlPos[1]) || !std::isfinite(xlPos[2])) {
+        // No angle to convert: NaN angles and zero whole parts, never a NaN cast to int.
+        const double nan = std::nan("");
+        for (double *d : {rasc, decl, raSec, decSec})
+            if (d) *d = nan;
+        for (int32_t *i : {raHr, raMin, decDeg, decMin})
+            if (i) *i = 0;
+        return error(__func__, "xlPos is not finite");
+    }
     double ra = std::atan2(xlPos[1], xlPos[0]) / kDeg;
     if (ra < 0.0) ra += 360.0;
     if (ra >= 360.0) ra -= 360.0;

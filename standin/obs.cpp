@@ -247,17 +247,15 @@ Observation *loaded(const char *fn, int64_t key, int32_t &code) {
 int32_t load_file(const char *fn, const char *file, int32_t gid) {
     if (!file) return fail(fn, kBadArgument, "no file name");
     const std::string path(bounded(file, kWidth));
-    std::FILE *f = std::fopen(path.c_str(), "r");
-    if (!f) return fail(fn, kNotFound, cannot_open(path));
+    LineReader in(path);
     std::vector<Observation> read;
     std::unordered_set<int64_t> keys;
     std::string line, why;
-    bool tooLong = false;
     int32_t code = kOk;
-    for (int lineNo = 1; code == kOk && read_line(f, line, kWidth, tooLong); ++lineNo) {
-        const std::string where = path + ":" + std::to_string(lineNo) + ": ";
+    while (code == kOk && in.next(line)) {
+        const std::string where = path + ":" + std::to_string(in.line_number()) + ": ";
         Observation o;
-        if (tooLong) {
+        if (line.size() > kWidth) {
             code = kUnreadable;
             why = where + "line longer than 512 characters";
         } else if (trim_blanks(line).empty()) {
@@ -276,10 +274,9 @@ int32_t load_file(const char *fn, const char *file, int32_t gid) {
             read.push_back(o);
         }
     }
-    const bool readError = std::ferror(f) != 0;
-    std::fclose(f);
     if (code != kOk) return fail(fn, code, why);
-    if (readError) return fail(fn, kNotFound, "error reading \"" + path + "\"");
+    if (in.error() != LineReader::kNone)
+        return fail(fn, in.error() == LineReader::kLongLine ? kUnreadable : kNotFound, in.why());
     for (const Observation &o : read) observations().add(o);
     return kOk;
 }

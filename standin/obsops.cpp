@@ -62,9 +62,9 @@ bool parse_ip(std::string_view line, Iomod &p) {
               c.literal(":");
     r.satName.clear();
     for (int k = 0; ok && k < digit - '0'; ++k) {
-        char ch;
+        char ch = 0;
         ok = c.character(ch);
-        r.satName += ch;
+        if (ok) r.satName += ch;
     }
     ok = ok && c.next(r.runDC) && c.next(r.runRotas) && c.at_end();
     if (ok) p = r;
@@ -195,31 +195,25 @@ STANDIN_API void ObsOpsGetInfo(char *infoStr) {
 }
 
 // Reads the last IP line of the file; other lines are passed over.
-// Codes: 1 no file name, the file cannot be opened, or it holds no IP line.
+// Codes: 1 no file name, the file cannot be opened or read, or it holds no
+// IP line.
 STANDIN_API int32_t IomodLoadFile(const char *iomodInputFile) {
     note_call(__func__, iomodInputFile);
-    int32_t code = 1;
-    if (!iomodInputFile) {
-        fail(__func__, "no file name");
-    } else {
-        const std::string path(bounded(iomodInputFile, kWidth));
-        if (std::FILE *f = std::fopen(path.c_str(), "r")) {
-            Iomod p = g_ip;
-            std::string line;
-            bool tooLong = false, found = false;
-            while (read_line(f, line, kWidth, tooLong))
-                if (!tooLong && parse_ip(line, p)) found = true;
-            std::fclose(f);
-            if (found) {
-                g_ip = p;
-                code = 0;
-            } else {
-                fail(__func__, "no IP line in \"" + path + "\"");
-            }
-        } else {
-            fail(__func__, cannot_open(path));
-        }
-    }
+    if (!iomodInputFile) return forced_result(__func__, fail(__func__, 1, "no file name"));
+    const std::string path(bounded(iomodInputFile, kWidth));
+    LineReader in(path);
+    Iomod p = g_ip;
+    std::string line;
+    bool found = false;
+    while (in.next(line))
+        if (line.size() <= kWidth && parse_ip(line, p)) found = true;
+    int32_t code = 0;
+    if (in.error() != LineReader::kNone)
+        code = fail(__func__, 1, in.why());
+    else if (!found)
+        code = fail(__func__, 1, "no IP line in \"" + path + "\"");
+    else
+        g_ip = p;
     return forced_result(__func__, code);
 }
 

@@ -381,52 +381,37 @@ bool read_int(const std::string &tok, int32_t &v) {
 // Codes: 1 file not readable, 2 bad content, 3 bad argument.
 int32_t load_file(const char *fn, const char *path, bool take6P) {
     if (!path) return fail(fn, "no file name"), 3;
-    FILE *f = std::fopen(path, "r");
-    if (!f) return fail(fn, standin::cannot_open(path)), 1;
+    standin::LineReader in(path);
     std::vector<TCon> recs;
     SixP p = g_6p;
     bool have6P = false;
     std::string line;
-    int lineNo = 0;
-    int ch;
-    bool eof = false;
-    while (!eof) {
-        line.clear();
+    while (in.next(line)) {
         // A line is read up to the card width; the rest of it is skipped.
-        while ((ch = std::fgetc(f)) != EOF && ch != '\n')
-            if (line.size() < kLineWidth) line.push_back(static_cast<char>(ch));
-        eof = ch == EOF;
-        if (eof && line.empty()) break;
-        ++lineNo;
+        if (line.size() > kLineWidth) line.resize(kLineWidth);
         const size_t hash = line.find('#');
         if (hash != std::string::npos) line.erase(hash);
-        std::istringstream in(line);
+        std::istringstream words(line);
         std::vector<std::string> tok;
-        for (std::string t; in >> t;) tok.push_back(t);
+        for (std::string t; words >> t;) tok.push_back(t);
         if (tok.empty()) continue;
-        const std::string where = std::string(path) + ":" + std::to_string(lineNo) + ": ";
+        const std::string where = std::string(path) + ":" + std::to_string(in.line_number()) + ": ";
         if (tok[0] == "6P" || tok[0] == "6p") {
             if (tok.size() != 6 || !read_int(tok[1], p.startFrEpoch) || !read_int(tok[2], p.stopFrEpoch) ||
                 !read_number(tok[3], p.startTime) || !read_number(tok[4], p.stopTime) ||
-                !read_number(tok[5], p.interval)) {
-                std::fclose(f);
+                !read_number(tok[5], p.interval))
                 return fail(fn, where + "bad 6P line"), 2;
-            }
             have6P = true;
             continue;
         }
         double v[7];
         bool ok = tok.size() == 7;
         for (size_t i = 0; ok && i < 7; ++i) ok = read_number(tok[i], v[i]);
-        if (!ok) {
-            std::fclose(f);
-            return fail(fn, where + "expected 7 numbers"), 2;
-        }
+        if (!ok) return fail(fn, where + "expected 7 numbers"), 2;
         recs.push_back(TCon{v[0], v[1], v[2], v[3], v[4], v[5], v[6]});
     }
-    const bool readError = std::ferror(f) != 0;
-    std::fclose(f);
-    if (readError) return fail(fn, std::string("error reading \"") + path + "\""), 1;
+    if (in.error() != standin::LineReader::kNone)
+        return fail(fn, in.why()), in.error() == standin::LineReader::kLongLine ? 2 : 1;
     for (const TCon &r : recs) add_tcon(r);
     if (take6P && have6P) g_6p = p;
     return 0;

@@ -2,6 +2,7 @@
 
 import pytest
 
+from korvane import standin
 from korvane.services._library_main_core import _DllMainService
 from korvane.services.library_main_front import DllMainService
 from korvane.services.services import Services
@@ -65,3 +66,84 @@ def test_text_reaches_the_library_and_none_fails_in_the_body(registry, journal):
     with pytest.raises(UnicodeEncodeError):
         main.OpenLogFile("journal-\u00e9")
     assert journal.lines() == ['DllMainLoadFile("settings.txt")']
+
+
+class OnlyIndex:
+    """An integer by __index__ alone (no __int__)."""
+
+    def __init__(self, value):
+        self.value = value
+
+    def __index__(self):
+        return self.value
+
+
+class NoInteger:
+    pass
+
+
+def _view_option(o):
+    from korvane.data.lamod.joint_view_settings import ConcurrentViewOptions
+    c = ConcurrentViewOptions()
+    c.view_option = o
+    return c.view_option
+
+
+def _passes(o):
+    from korvane.data.lamod.pass_event_table import RiseCulmSetList
+    from korvane.data.lamod._addresses import passes
+    return passes(RiseCulmSetList(o))[1]
+
+
+def _key(o):
+    from korvane.data.keys.satellite_key import SatKey
+    k = SatKey()
+    k.set_key_and_verify(o)
+    return k.key
+
+
+def _card(o):
+    from korvane.cards.propagator_card import Card4p
+    c = Card4p()
+    c.geo_model = o
+    return c.geo_model
+
+
+def _time_comps(o):
+    from korvane.services.timekeeping_front import TimeFuncService
+    t = TimeFuncService()
+    return t.UTCToTimeComps2(t.TimeComps2ToUTC(o, 2, 3, 4, 5, 6.0))[0]
+
+
+def _char_code(o):
+    from korvane.services.lookangle_front import LamodService
+    from korvane.data.keys.sensor_satellite_key import SenSatKey
+    LamodService().LamodGenObs(SenSatKey(), 1, o)
+    return int(standin.journal().lines()[-1].split(", ")[2].lstrip("c"))  # the char as the journal shows it
+
+
+# Where integers are taken: a record's field, a list's size, a key's value, a
+# card's field, a service's int argument and its char code.
+INTEGER_PLACES = [
+    ("view_option", _view_option, 7, 2 ** 31),
+    ("list size", _passes, 3, 2 ** 31),
+    ("key", _key, 42, 2 ** 63),
+    ("card field", _card, 77, 2 ** 31),
+    ("service argument", _time_comps, 2021, 2 ** 31),
+    ("char code", _char_code, 85, 2 ** 63),
+]
+
+
+@pytest.mark.parametrize("name, place, value, too_big", INTEGER_PLACES, ids=[p[0] for p in INTEGER_PLACES])
+def test_integers_by_index_alone(registry, name, place, value, too_big):
+    """'a host int or any object with an integer conversion': an object with
+    only __index__ is taken; what is still refused keeps its message."""
+    assert place(OnlyIndex(value)) == value
+    with pytest.raises(TypeError) as e:
+        place(NoInteger())
+    assert str(e.value) == "an integer is required"
+    with pytest.raises(TypeError) as e:
+        place(OnlyIndex(2.5))
+    assert str(e.value) == "__index__ returned non-int (type float)"
+    with pytest.raises(OverflowError):
+        place(OnlyIndex(too_big))

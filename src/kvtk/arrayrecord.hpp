@@ -63,6 +63,12 @@
 //       static constexpr kvtk::ArrayElement second_elements[] = {...};
 //       static constexpr const char *second_description = "...", *second_heading = nullptr;
 //
+// The properties stand in the class in the order: elements, second
+// elements, the view, fields, read-only fields, extra; a record whose
+// properties go in another order names them all in that order:
+//
+//       static constexpr const char *property_order[] = {"view_option", "sensors", "sensor1", ...};
+//
 // ArrayDefaults: no description line under the title and no heading over
 // the table; pickles (false: the refusal of a class whose construction does
 // work); element properties over the array itself (`elements_through_view`:
@@ -193,6 +199,8 @@ template <class D, class = void> struct HasFields : std::false_type {};
 template <class D> struct HasFields<D, std::void_t<decltype(D::fields)>> : std::true_type {};
 template <class D, class = void> struct HasReadOnlyFields : std::false_type {};
 template <class D> struct HasReadOnlyFields<D, std::void_t<decltype(D::read_only_fields)>> : std::true_type {};
+template <class D, class = void> struct HasPropertyOrder : std::false_type {};
+template <class D> struct HasPropertyOrder<D, std::void_t<decltype(D::property_order)>> : std::true_type {};
 template <class D, class = void> struct HasSecondArray : std::false_type {};
 template <class D> struct HasSecondArray<D, std::void_t<decltype(D::second_array)>> : std::true_type {};
 
@@ -400,6 +408,21 @@ struct ArrayRecord {
     static inline PyMethodDef methods[3] = {};
     static inline std::string name, doc;
 
+    // Arranges `defs` in the order of `names`, which must name each exactly once.
+    static bool put_in_order(std::vector<PyGetSetDef> &defs, const char *const *names, size_t n) {
+        std::vector<PyGetSetDef> ordered;
+        for (size_t i = 0; i < n; ++i)
+            for (const PyGetSetDef &d : defs)
+                if (std::strcmp(d.name, names[i]) == 0) ordered.push_back(d);
+        if (ordered.size() != defs.size() || n != defs.size()) {
+            PyErr_Format(PyExc_SystemError, "%s: the property order names %zu of its %zu properties", Decl::cls, n,
+                         defs.size());
+            return false;
+        }
+        defs = std::move(ordered);
+        return true;
+    }
+
     static bool ready(PyObject *m) {
         if (!ready_views()) return false;
         if constexpr (HasToPtrSlot<Decl>::value) vtab.*(Decl::to_ptr_slot) = &to_ptr;
@@ -422,6 +445,8 @@ struct ArrayRecord {
             for (const field::Def &f : Decl::read_only_fields)
                 getset.push_back({f.name, field::getter_for(f.kind), nullptr, f.doc, const_cast<field::Def *>(&f)});
         for (PyGetSetDef *g = Decl::extra_getset; g && g->name; ++g) getset.push_back(*g);
+        if constexpr (HasPropertyOrder<Decl>::value)
+            if (!put_in_order(getset, Decl::property_order, std::size(Decl::property_order))) return false;
         if constexpr (Decl::values_from_arguments)
             for (size_t i = 0; i < n_elements; ++i)
                 if (!(names[i] = PyUnicode_InternFromString(elements()[i].property))) return false;

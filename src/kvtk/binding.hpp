@@ -16,6 +16,7 @@
 #include "pickle.hpp"
 #include "typeimport.hpp"
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -35,33 +36,53 @@ template <class R, class... A> struct ForwarderOf<R(A...)> {
     template <class Object> using slot = R (*)(Object *, A...);
 };
 
-// The library file as this platform names it, relative to the working
-// directory: "./libenvconst.so" on Linux, "EnvConst.dll" on Windows.
-inline std::string library_file_name(const char *name) {
+enum class Platform { Windows, MacOS, Linux };
+
+constexpr Platform this_platform =
 #if defined(_WIN32)
-    return std::string(name) + ".dll";
+    Platform::Windows;
 #elif defined(__APPLE__)
-    std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
-    return "./lib" + lower + ".dylib";
+    Platform::MacOS;
 #else
-    std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
-    return "./lib" + lower + ".so";
+    Platform::Linux;
 #endif
+
+struct LibraryFile {
+    std::string file;  // the file name: "EnvConst.dll", "libenvconst.dylib", "libenvconst.so"
+    std::string path;  // that file in `folder`, what the loader is handed
+};
+
+// The file of library `name` ("EnvConst") on `platform`, and its path in the
+// absolute folder `folder`.  Every platform loads by that absolute path: the
+// host's safe search on Windows leaves the working directory out, and a
+// loader matches an already loaded library by the name it was given, so a
+// relative name could hand back a library of another folder.  Loading by
+// path also lets the loader find a library's own dependencies beside it.
+inline LibraryFile library_file(Platform platform, const std::string &name, const std::string &folder) {
+    LibraryFile f;
+    if (platform == Platform::Windows) {
+        f.file = name + ".dll";
+    } else {
+        std::string lower(name);
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        f.file = "lib" + lower + (platform == Platform::MacOS ? ".dylib" : ".so");
+    }
+    const char separator = platform == Platform::Windows ? '\\' : '/';
+    const bool ends = !folder.empty() && (folder.back() == separator || folder.back() == '/');
+    f.path = folder + (ends ? "" : std::string(1, separator)) + f.file;
+    return f;
 }
 
-// The file to hand the loader: on Linux (and macOS) the relative name
-// resolved against the working directory now, because the loader matches an
-// already loaded library by the name it was given, and "./libx.so" loaded
-// from another folder would be handed back.  Windows keeps the bare name.
-inline PyObject *library_load_name(PyObject *file) {
-#if defined(_WIN32)
-    return new_ref(file);
-#else
-    Ref path(import_from("os", "path"));
-    return path ? PyObject_CallMethod(path.get(), "abspath", "O", file) : nullptr;
-#endif
+// The path to load library `name` by on this platform: the file in the
+// working directory, which the registry has made the library folder.
+inline PyObject *library_load_path(const char *name) {
+    Ref getcwd(import_from("os", "getcwd"));
+    Ref cwd(getcwd ? PyObject_CallNoArgs(getcwd.get()) : nullptr);
+    Ref bytes(cwd ? PyUnicode_EncodeFSDefault(cwd.get()) : nullptr);
+    if (!bytes) return nullptr;
+    const std::string folder(PyBytes_AS_STRING(bytes.get()), (size_t)PyBytes_GET_SIZE(bytes.get()));
+    const std::string path = library_file(this_platform, name, folder).path;
+    return PyUnicode_DecodeFSDefaultAndSize(path.data(), (Py_ssize_t)path.size());
 }
 
 // The function of _ctypes that releases a loaded library: FreeLibrary where
@@ -122,7 +143,7 @@ struct Binding {
         Ref ctypes(global("ctypes"));
         Ref cdll(ctypes ? PyObject_GetAttrString(ctypes.get(), "cdll") : nullptr);
         Ref load(cdll ? PyObject_GetAttrString(cdll.get(), "LoadLibrary") : nullptr);
-        Ref where(load ? library_load_name(Info.file) : nullptr);
+        Ref where(load ? library_load_path(library_name) : nullptr);
         Ref lib(where ? PyObject_CallOneArg(load.get(), where.get()) : nullptr);
         if (!lib) return nullptr;
         Py_SETREF(self->_library, lib.release());
@@ -238,7 +259,7 @@ struct Binding {
         if (!ctypes || PyModule_AddObject(m, "ctypes", ctypes.release()) < 0) return false;
         Ref ctypes_(PyImport_ImportModule("_ctypes"));
         if (!ctypes_ || PyModule_AddObject(m, "_ctypes", ctypes_.release()) < 0) return false;
-        Py_XSETREF(Info.file, PyUnicode_FromString(library_file_name(library_name).c_str()));
+        Py_XSETREF(Info.file, PyUnicode_FromString(library_file(this_platform, library_name, "").file.c_str()));
         if (!Info.file) return false;
         remember(Info.module_obj, m);
         return true;

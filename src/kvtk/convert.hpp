@@ -6,14 +6,31 @@
 namespace kvtk {
 
 // A text parameter as the entry received it: exactly a `str`, or None (which
-// the body refuses when it encodes).
+// the body refuses when it encodes).  The library reads it up to its first
+// NUL, so a text with more after one is refused before the body runs.
 struct Text {
     PyObject *obj;  // borrowed
 };
 
+// A text parameter of which the library reads at most `Width` characters
+// (a file name): a longer one is refused before the body runs too.
+template <Py_ssize_t Width>
+struct BoundedText : Text {};
+
+// A text parameter that crosses as one C char, not as terminated text: a NUL
+// character is a character like any other.
+struct CharString : Text {};
+
 // A text result (new reference), checked as exactly `str` or None when an
 // override produced it.
 struct Str {
+    static constexpr bool holds_object = true;
+    PyObject *obj;
+};
+
+// The result of a method whose result is None, whatever an override in
+// Python returned (new reference; null with an exception set).
+struct NoneResult {
     static constexpr bool holds_object = true;
     PyObject *obj;
 };
@@ -23,10 +40,11 @@ template <class R, class = void> struct HoldsObject : std::false_type {};
 template <class R> struct HoldsObject<R, std::void_t<decltype(R::holds_object)>> : std::true_type {};
 
 // The integer conversion: an int, or anything with __int__ (a float is
-// truncated toward zero).  New reference or null.
+// truncated toward zero), or else with __index__.  New reference or null.
 inline PyObject *as_int_object(PyObject *o) {
     if (KV_LIKELY(PyLong_Check(o))) return new_ref(o);
     PyNumberMethods *m = Py_TYPE(o)->tp_as_number;
+    if (m && !m->nb_int && m->nb_index) return PyNumber_Index(o);
     if (!m || !m->nb_int) {
         PyErr_SetString(PyExc_TypeError, "an integer is required");
         return nullptr;
@@ -96,6 +114,34 @@ inline bool to_c(PyObject *o, Text *out) {
     return true;
 }
 
+// Whether the library would read all of text `o` (parameter `name`): no NUL
+// with other characters after it (the library stops at the first; a tail of
+// NULs only, as fixed-width text results carry, loses nothing), and no more
+// than `width` characters before such a tail where `width` is not 0.  None
+// and other objects pass: encoding refuses them.
+inline bool text_whole(PyObject *o, PyObject *name, Py_ssize_t width) {
+    if (!PyUnicode_Check(o)) return true;
+    const Py_ssize_t len = PyUnicode_GET_LENGTH(o);
+    Py_ssize_t n = PyUnicode_FindChar(o, 0, 0, len, 1);
+    if (n == -2) return false;
+    if (n == -1) {
+        n = len;
+    } else {
+        const int kind = PyUnicode_KIND(o);
+        const void *data = PyUnicode_DATA(o);
+        for (Py_ssize_t i = n + 1; i < len; ++i)
+            if (PyUnicode_READ(kind, data, i) != 0) {
+                PyErr_Format(PyExc_ValueError, "embedded null character in '%U'", name);
+                return false;
+            }
+    }
+    if (width && n > width) {
+        PyErr_Format(PyExc_ValueError, "'%U' is %zd characters long; the library reads at most %zd", name, n, width);
+        return false;
+    }
+    return true;
+}
+
 // An instance of `type` (or None where `allow_none`).
 inline bool check_instance(PyObject *o, PyTypeObject *type, const char *argname, bool allow_none) {
     if (o == Py_None) {
@@ -143,6 +189,7 @@ inline PyObject *to_py(int64_t v) { return PyLong_FromLongLong(v); }
 inline PyObject *to_py(double v) { return PyFloat_FromDouble(v); }
 inline PyObject *to_py(Text t) { return new_ref(t.obj); }
 inline PyObject *to_py(Str s) { return s.obj; }
+inline PyObject *to_py(NoneResult r) { return r.obj; }
 inline PyObject *to_py(PyObject *o) { return o; }
 
 // After a library call that returns nothing: None, or null when the call failed.
@@ -172,6 +219,11 @@ template <> inline bool result_from_py(PyObject *o, int32_t *out) { Ref r(o); re
 template <> inline bool result_from_py(PyObject *o, int64_t *out) { Ref r(o); return to_c(o, out); }
 template <> inline bool result_from_py(PyObject *o, double *out) { Ref r(o); return to_c(o, out); }
 template <> inline bool result_from_py(PyObject *o, PyObject **out) { *out = o; return true; }
+template <> inline bool result_from_py(PyObject *o, NoneResult *out) {
+    Py_DECREF(o);  // an override's answer is dropped
+    out->obj = new_ref(Py_None);
+    return true;
+}
 template <> inline bool result_from_py(PyObject *o, Str *out) {
     if (!PyUnicode_CheckExact(o) && o != Py_None) {
         PyErr_Format(PyExc_TypeError, "Expected %.16s, got %.200s", "str", Py_TYPE(o)->tp_name);

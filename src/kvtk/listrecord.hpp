@@ -28,10 +28,11 @@
 //   };
 //   kvtk::ListRecord<Decl>::ready(module)
 //
-// ListDefaults: `width` 0 gives one dimension of single values, otherwise rows
-// of `width` values; `fixed_rows` 0 takes the row count from a required `size`
-// argument (0 rows: no storage), otherwise every record has that many rows and
-// construction ignores its arguments.
+// The record's C struct says how it holds its numbers (counted.hpp):
+// `row_width` 0 gives one dimension of single values, otherwise rows of that
+// many values.  ListDefaults: `fixed_rows` 0 takes the row count from a
+// required `size` argument (0 rows: no storage), otherwise every record has
+// that many rows and construction ignores its arguments.
 //
 // A list of rows may name its row class instead of `make`:
 //
@@ -54,6 +55,7 @@
 //   kvtk::RowClass<RiseCulmSetTimeRow>::ready(module)
 #pragma once
 #include "callargs.hpp"
+#include "counted.hpp"
 #include "pickle.hpp"
 #include "typeimport.hpp"
 #include "view.hpp"
@@ -146,6 +148,8 @@ struct ListFields {
     PyObject *storage;  // the storage object, None without storage
     View view;          // over the storage; unset without storage
     PyObject *items;    // the list of built objects
+    static constexpr Py_ssize_t row_width = 0;  // a list of rows says how many values make one
+    static constexpr bool storage_when_empty = false;
 };
 
 // The number of values (rows) a list record holds: 0 without storage.
@@ -155,7 +159,6 @@ inline Py_ssize_t list_count(const ListFields<VTab> *list) {
 }
 
 struct ListDefaults {
-    static constexpr Py_ssize_t width = 0;
     static constexpr Py_ssize_t fixed_rows = 0;
     static constexpr const char *size_name = "size";
 };
@@ -173,7 +176,7 @@ struct ListRecord {
 
     static PyObject *make(const View &rows, Py_ssize_t i) {
         if constexpr (HasRow<Decl>::value) {
-            static_assert(Decl::width > RowClass<typename Decl::Row>::max_column(), "row values lie inside a row");
+            static_assert(Object::row_width > RowClass<typename Decl::Row>::max_column(), "row values lie inside a row");
             return RowClass<typename Decl::Row>::make(rows, i);
         } else {
             return Decl::make(rows, i);
@@ -217,18 +220,7 @@ struct ListRecord {
         Ref o(new_instance(t));
         if (!o) return nullptr;
         Object *self = self_of(o.get());
-        self->vtab = &vtab;
-        self->storage = new_ref(Py_None);
-        self->items = new_ref(Py_None);
-        if (rows != 0) {
-            PyObject *s = Decl::width ? allocate(self->view, {rows, Decl::width}, format_of<T>())
-                                      : allocate(self->view, {rows}, format_of<T>());
-            if (!s) return nullptr;
-            Py_SETREF(self->storage, s);
-        }
-        PyObject *list = PyList_New(0);
-        if (!list) return nullptr;
-        Py_SETREF(self->items, list);
+        if (!init_counted(self, &vtab) || !give_storage<T>(self, rows)) return nullptr;
         return o.release();
     }
 

@@ -28,14 +28,31 @@ struct Param<T, std::enable_if_t<std::is_same_v<T, int32_t> || std::is_same_v<T,
     static bool from_py(PyObject *o, T *out, PyObject *) { return to_c(o, out); }
 };
 
-template <> struct Param<Text> {
+// Text parameters: exactly a `str` or None at the entry.  `whole` runs
+// before the body on every path (entry and method table): the library must
+// get all of the text or none.
+template <class T>
+struct TextParam {
     static constexpr bool numeric = false;
-    static bool from_py(PyObject *o, Text *out, PyObject *name) {
+    static bool from_py(PyObject *o, T *out, PyObject *name) {
         if (!check_text(o, PyUnicode_AsUTF8(name))) return false;
         out->obj = o;
         return true;
     }
 };
+
+template <> struct Param<Text> : TextParam<Text> {
+    static bool whole(Text t, PyObject *name) { return text_whole(t.obj, name, 0); }
+};
+
+template <Py_ssize_t Width> struct Param<BoundedText<Width>> : TextParam<BoundedText<Width>> {
+    static bool whole(Text t, PyObject *name) { return text_whole(t.obj, name, Width); }
+};
+
+template <> struct Param<CharString> : TextParam<CharString> {};
+
+template <class P, class = void> struct HasWhole : std::false_type {};
+template <class P> struct HasWhole<P, std::void_t<decltype(&P::whole)>> : std::true_type {};
 
 template <auto Body> struct Method;
 
@@ -73,6 +90,22 @@ struct Method<Body> {
         return ok;
     }
 
+    // The arguments the library would take only in part are refused.
+    template <size_t... I>
+    static bool whole(std::index_sequence<I...>, const A &...a) {
+        return (whole_one(a, params.names[I]) && ...);
+    }
+    template <class T>
+    static bool whole_one(const T &v, PyObject *name) {
+        if constexpr (HasWhole<Param<T>>::value) return Param<T>::whole(v, name);
+        else return true;
+    }
+
+    static R body(Self *self, A... a) {
+        if (!whole(std::index_sequence_for<A...>{}, a...)) return failed<R>();
+        return Body(self, a...);
+    }
+
     static PyObject *entry(PyObject *self, PyObject *const *args, Py_ssize_t nargs, PyObject *kw) {
         PyObject *const *v = args;
         PyObject *named[N ? N : 1];
@@ -89,7 +122,7 @@ struct Method<Body> {
         if (!convert(v, c, true, std::index_sequence_for<A...>{}) ||
             !convert(v, c, false, std::index_sequence_for<A...>{}))
             return fail();
-        R r = std::apply([self](auto... a) { return Body(reinterpret_cast<Self *>(self), a...); }, c);
+        R r = std::apply([self](auto... a) { return body(reinterpret_cast<Self *>(self), a...); }, c);
         if (is_failure(r)) return fail();
         return to_py(r);
     }
@@ -99,7 +132,7 @@ struct Method<Body> {
         PyObject *found = nullptr;
         int k = find_override(reinterpret_cast<PyObject *>(self), name_obj,
                               reinterpret_cast<const void *>(&entry), cache, &found);
-        if (KV_LIKELY(k == 0)) return Body(self, a...);
+        if (KV_LIKELY(k == 0)) return body(self, a...);
         if (k < 0) return failed<R>();
         Ref f(found);
         PyObject *pyargs[N ? N : 1] = {to_py(a)...};

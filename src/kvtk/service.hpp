@@ -178,7 +178,10 @@ struct Service {
         Py_RETURN_NONE;
     }
 
-    static PyObject *_load_required_services(Object *) {
+    // A service never constructed creates nothing: the services it would
+    // create would be registered for a library it never loads.
+    static PyObject *_load_required_services(Object *self) {
+        if (!bound(self)) return nullptr;
         if constexpr (Traits::main_library) Py_RETURN_NONE;
         Ref main(call_front("DllMainService"));
         if (!main) return nullptr;

@@ -1,6 +1,7 @@
-// Files of the library files' own formats: why one did not open, writing one
-// whole, and the saving rules that the parameter files share.  The messages
-// are the ones every library file records as its last error.
+// Files of the library files' own formats: reading one line by line within
+// bounds, why one did not open, writing one whole, and the saving rules that
+// the parameter files share.  The messages are the ones every library file
+// records as its last error.
 #pragma once
 #include "standin.hpp"
 #include "text.hpp"
@@ -13,6 +14,41 @@
 #include <string_view>
 
 namespace standin {
+
+// A text file read line by line, bounded so that no input keeps a reader busy
+// or growing (/dev/zero is one endless line): a line longer than kMaxLine
+// bytes or a file longer than kMaxTotal bytes ends the reading early, as does
+// a read error.  Every library file reads its files through it.
+class LineReader {
+public:
+    static constexpr size_t kMaxLine = 8192;
+    static constexpr size_t kMaxTotal = size_t{64} << 20;
+    enum Error { kNone, kCannotOpen, kLongLine, kLongFile, kReadError };
+
+    explicit LineReader(const std::string &path);
+    ~LineReader();
+    LineReader(const LineReader &) = delete;
+    LineReader &operator=(const LineReader &) = delete;
+
+    // The next line without its '\n' (and a '\r' before it).  False at the
+    // end of the file and when the reading ended early: error() then says why.
+    bool next(std::string &line);
+    // The number of the line that next() returned last, from 1.
+    int line_number() const { return lineNo_; }
+    Error error() const { return error_; }
+    // What went wrong, worded for the last error: `cannot open "<path>": ..`,
+    // `<path>:<n>: line longer than 8192 bytes`, `"<path>" is longer than
+    // 67108864 bytes`, `error reading "<path>"`.
+    const std::string &why() const { return why_; }
+
+private:
+    bool stop(Error e, const std::string &why);
+    std::FILE *f_;
+    std::string path_, why_;
+    size_t total_ = 0;
+    int lineNo_ = 0;
+    Error error_ = kNone;
+};
 
 // Why `path` did not open, from errno as fopen left it.
 inline std::string cannot_open(const std::string &path) {

@@ -1,7 +1,7 @@
 // Text helpers of the library files that read and write formats of their own:
 // numbers in shortest round-trip form, strict number parsing, text bounded by
-// the library's documented widths and bounded line reading.  Every parser
-// here works in one pass over text of known length.
+// the library's documented widths.  Every parser here works in one pass over
+// text of known length.
 #pragma once
 #include <charconv>
 #include <cstdint>
@@ -56,24 +56,6 @@ inline void write_text(char *buf, int width, std::string_view text, char fill) {
     const size_t n = text.size() < w ? text.size() : w;
     std::memcpy(buf, text.data(), n);
     std::memset(buf + n, fill, w - n);
-}
-
-// Reads one line without its '\n' (and a '\r' before it), keeping at most
-// `max` bytes; `tooLong` tells that the line had more.  False at the end of
-// the file with nothing read.
-inline bool read_line(std::FILE *f, std::string &line, size_t max, bool &tooLong) {
-    line.clear();
-    tooLong = false;
-    int ch;
-    bool any = false;
-    while ((ch = std::fgetc(f)) != EOF) {
-        any = true;
-        if (ch == '\n') break;
-        if (line.size() < max) line.push_back(static_cast<char>(ch));
-        else tooLong = true;
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return any;
 }
 
 // Reads a text left to right: literals, single characters, blank-separated

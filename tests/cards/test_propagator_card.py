@@ -286,6 +286,30 @@ def test_to_line_4p_through_the_method_table():
         to_line(m)
 
 
+def test_overrides_of_the_two_loads_give_none_through_the_method_table():
+    """Their results are discarded: the table's slots 0 and 2 give None
+    whatever an override returns (a Python caller gets the override's own
+    answer, as for any method)."""
+    load_default = slot(Card4p, 0, ctypes.py_object)
+    load_line = slot(Card4p, 2, ctypes.py_object, ctypes.py_object)
+
+    class Mine(Card4p):
+        def load_default(self):
+            self.geo_model = 5
+            return 42
+
+        def load_line_4p(self, line):
+            self.geo_model = 6
+            return "kept"
+
+    m = Mine()
+    assert load_default(m) is None and m.geo_model == 5
+    assert load_line(m, DEFAULT_LINE) is None and m.geo_model == 6
+    assert m.load_default() == 42 and m.load_line_4p("x") == "kept"
+    with pytest.raises(ValueError):
+        load_line(Card4p(), "")  # the base's failure still comes through
+
+
 def test_pickling_refused_and_no_docs():
     for action in (pickle.dumps, copy.copy):
         with pytest.raises(TypeError, match="non-trivial"):

@@ -348,6 +348,18 @@ def test_generated_observations_need_a_look(lamod_service, pair):
     assert errors_of(pair) == [(5, "LamodGenObs: no look angle computed for the pair")]
 
 
+def test_a_look_at_a_time_that_is_not_a_number(lamod_service, pair):
+    look = lamod_service.LamodComputeLookAngle(pair, math.nan)
+    assert look.look_code == 3 and list(look.look_array) == [0.0] * 6   # no look, and not one that failed a limit
+    assert errors_of(pair) == [(3, "LamodComputeLookAngle: no look at time nan")]
+
+
+def test_right_ascension_and_declination_of_a_vector_that_is_not_finite(lamod_service):
+    got = lamod_service.LamodCompRaDec(Vector3(math.nan, 0.0, 1.0))
+    assert [math.isnan(got[i]) for i in (0, 1, 4, 7)] == [True] * 4
+    assert [got[i] for i in (2, 3, 5, 6)] == [0] * 4
+
+
 @pytest.mark.parametrize("xyz, expected", [
     ((0.0, 1.0, 1.0), (90.0, 45.0, 6, 0, 0.0, 45, 0, 0.0)),
     ((-1.0, 0.0, -1.0), (180.0, -45.0, 12, 0, 0.0, -45, 0, 0.0)),
@@ -717,10 +729,13 @@ def test_view_data_field_never_reads_or_touches_the_key(lamod_service, pair, jou
 
 @pytest.mark.parametrize("width", [511, 512, 5000])
 def test_long_texts_reach_the_library_whole(lamod_service, journal, width):
+    """A card of any length goes whole; a file name up to the 512 characters
+    the library reads (a longer one is refused, see test_text_arguments.py)."""
     text = "x" * width
     assert lamod_service.LamodLoadCard(text) == 2
-    assert lamod_service.LamodSetObsFileName(text) is None
-    assert journal.lines() == ['LamodLoadCard("%s")' % text, 'LamodSetObsFileName("%s")' % text]
+    if width <= 512:
+        assert lamod_service.LamodSetObsFileName(text) is None
+    assert journal.lines() == ['LamodLoadCard("%s")' % text] + ['LamodSetObsFileName("%s")' % text] * (width <= 512)
 
 
 WIDTHS = [

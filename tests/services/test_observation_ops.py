@@ -123,10 +123,14 @@ def test_file_codes_are_returned(obsops_service, tmp_path, call, code):
 
 @pytest.mark.parametrize("width", [511, 512, 5000])
 def test_long_texts_reach_the_library_whole(obsops_service, journal, width):
+    """A field value of any length goes whole; a file name up to the 512
+    characters the library reads (a longer one is refused, see
+    test_text_arguments.py)."""
     text = "x" * width
     obsops_service.IomodSetIpField(4, text)
-    assert obsops_service.IomodLoadFile(text) == 1
-    assert journal.lines() == ['IomodSetIpField(4, "%s")' % text, 'IomodLoadFile("%s")' % text]
+    if width <= 512:
+        assert obsops_service.IomodLoadFile(text) == 1
+    assert journal.lines() == ['IomodSetIpField(4, "%s")' % text] + ['IomodLoadFile("%s")' % text] * (width <= 512)
 
 
 # -- the limits kept on key lists ---------------------------------------------------------------

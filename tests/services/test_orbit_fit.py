@@ -200,7 +200,20 @@ def test_failures_inside_an_operation_are_raised(batchdc_service, raised_inside,
 
 @pytest.mark.parametrize("width", [511, 512, 5000])
 def test_long_texts_reach_the_library_whole(batchdc_service, journal, width):
+    """A card of any length goes whole; a file name up to the 512 characters
+    the library reads (a longer one is refused, see test_text_arguments.py)."""
     text = "x" * width
     assert batchdc_service.BatchDCLoadCard(text) == 0
-    assert batchdc_service.BatchDCLoadFile(text) == 1
-    assert journal.lines() == ['BatchDCLoadCard("%s")' % text, 'BatchDCLoadFile("%s")' % text]
+    if width <= 512:
+        assert batchdc_service.BatchDCLoadFile(text) == 1
+    assert journal.lines() == ['BatchDCLoadCard("%s")' % text] + ['BatchDCLoadFile("%s")' % text] * (width <= 512)
+
+
+@pytest.mark.parametrize("name", ["BatchDCGetParams", "BatchDCSetParams", "BatchDCSolve"])
+def test_the_note_on_200_of_256_elements_is_a_paragraph_of_its_own(name):
+    from korvane.services._orbit_fit_core import _BatchDCService
+    doc = getattr(_BatchDCService, name).__doc__
+    assert ("\n\nThe library's arrays hold 200 elements; the buffers hold 256, of which the\n"
+            "library uses the first 200.\n\nParameters") in doc
+    assert max(len(line) for line in doc.split("\n\nParameters")[0].splitlines()) <= 80
+

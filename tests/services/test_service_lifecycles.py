@@ -298,7 +298,7 @@ def test_unbound_and_torn_down_services_raise(row, registry, journal):
         for call in row.calls:
             with pytest.raises(NotBoundError, match=message):
                 call(obj)
-    for lifecycle in ("initialize", "deinitialize"):  # the load list needs no binding
+    for lifecycle in ("initialize", "deinitialize", "_load_required_services"):
         with pytest.raises(NotBoundError, match=way_out):
             getattr(never, lifecycle)()
     assert journal.lines() == []
@@ -352,3 +352,35 @@ def test_pickling_refused_with_the_bindings_message(row, registry, through_table
     assert checksum == int(hashlib.md5(row.field.encode()).hexdigest()[:7], 16)
     with pytest.raises(pickle.PickleError, match=r"^Incompatible checksums \("):
         restore(cls, checksum + 1, None)
+
+
+def every_implementation_class():
+    import pkgutil
+    import korvane.services as package
+    for info in pkgutil.iter_modules(package.__path__):
+        if info.name.startswith("_") and info.name.endswith("_core"):
+            module = importlib.import_module("korvane.services." + info.name)
+            yield from (c for n, c in vars(module).items()
+                        if n.startswith("_") and n.endswith("Service") and isinstance(c, type))
+
+
+@pytest.mark.parametrize("cls", list(every_implementation_class()), ids=lambda c: c.__name__)
+def test_a_service_never_constructed_creates_no_service(cls, registry, journal):
+    """The load list of a service without a binding would create and
+    register services for a library it never loads: it raises instead."""
+    never = cls.__new__(cls)
+    with pytest.raises(NotBoundError, match=r"use a new %s\(\) object$" % cls.__name__[1:]):
+        never._load_required_services()
+    assert registry._service_list == [] and journal.lines() == []
+
+
+def test_tuple_results_are_documented_in_one_pair_of_parentheses():
+    seen = 0
+    for cls in every_implementation_class():
+        for name, method in vars(cls).items():
+            returns = [line for line in (getattr(method, "__doc__", None) or "").splitlines()
+                       if line.startswith("Returns: (")]
+            for line in returns:
+                assert line.count("(") == 1 and line.endswith(")") and line.count(")") == 1, (cls.__name__, name)
+                seen += "," in line
+    assert seen > 20  # the tuple results are among them

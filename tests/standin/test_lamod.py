@@ -9,6 +9,7 @@ import math
 
 import pytest
 
+from fresh import run_fresh
 from korvane import standin
 
 D, I, L, C, S = ctypes.c_double, ctypes.c_int32, ctypes.c_int64, ctypes.c_char, ctypes.c_char_p
@@ -466,6 +467,36 @@ def test_pass_already_up_at_the_start_is_not_whole():
     assert rows_of_new_pair() == []
 
 
+FAR_SPAN = """
+import ctypes, json, sys
+from korvane import standin
+D, I, L, C = ctypes.c_double, ctypes.c_int32, ctypes.c_int64, ctypes.c_char
+lib = ctypes.CDLL(standin.library_path("Lamod"))
+lib.LamodSet1pAll.argtypes = [I, D, D, D, I, I, I, I, C, I, D]
+lib.LamodInitSenSat.restype, lib.LamodInitSenSat.argtypes = L, [I, L]
+lib.LamodGetNumPasses.argtypes = [L]
+lib.LamodGetRiseCulmSetTimes.argtypes = [L, ctypes.POINTER(D)]
+lib.LamodLoadCard(b"SENSOR 211 40 -105 1.6 10")
+lib.LamodLoadCard(b"SATELLITE 90001 500 97.4 -105 0 27088")
+start = float(sys.argv[1])
+lib.LamodSet1pAll(1, start, start + 1, 1.0, 0, 0, 0, 0, b"O", 0, 0.0)
+key = lib.LamodInitSenSat(211, 90001)
+n = lib.LamodGetNumPasses(key)
+rows = (D * (3 * n))()
+print(json.dumps([lib.LamodGetRiseCulmSetTimes(key, rows), [rows[3 * i:3 * i + 3] for i in range(n)]]))
+"""
+
+
+@pytest.mark.parametrize("start", [1e13, 1e15])
+def test_passes_far_from_1950_where_days_have_no_tenth_of_a_second(start):
+    # The rise, set and culmination search narrows no further than the doubles
+    # allow; run apart, since a search that never ends would hang the run.
+    code, found = run_fresh(FAR_SPAN, start)
+    assert code == 0
+    for rise, culm, set_ in found:
+        assert start <= rise <= culm <= set_ <= start + 1
+
+
 def rows_of_new_pair():
     key = lib.LamodInitSenSat(211, 90001)
     n = lib.LamodGetNumPasses(key)
@@ -509,6 +540,17 @@ def test_look_code_and_states_follow_the_geometry():
     assert codes == {0, 1, 2}
 
 
+@pytest.mark.parametrize("t,written", [(math.nan, "nan"), (math.inf, "inf"), (-math.inf, "-inf"), (1e306, "1e+306")])
+def test_time_with_no_look_gives_look_code_3_and_keeps_the_last_look(t, written):
+    key = pair()
+    _, _, arr, _, _ = look(key, EPOCH + 0.1)
+    rc, code, arr2, sen, sat = look(key, t)
+    assert (rc, code) == (3, 3)
+    assert arr2 == [0.0] * 6 and sen == [0.0] * 9 and sat == [0.0] * 9
+    assert last_error() == "LamodComputeLookAngle: no look at time " + written
+    assert text(gen_obs(key, 1)[1]).startswith("U B3 211 90001 27088.10000000 %.4f" % arr[2])
+
+
 # ------------------------------------------------ generated observations
 
 def gen_obs(key, punch, cls=b"U"):
@@ -549,6 +591,17 @@ def test_right_ascension_and_declination(vector, expected):
     lib.LamodCompRaDec((D * 3)(*vector), *[ctypes.byref(c) for c in cells])
     got = [c.value for c in cells]
     assert got == pytest.approx(list(expected), abs=1e-6)
+
+
+@pytest.mark.parametrize("vector", [(math.nan, 0, 0), (0, math.nan, 1), (1, 0, math.nan), (math.inf, 0, 0),
+                                    (0, -math.inf, 0), (1, 1, math.inf)])
+def test_right_ascension_and_declination_of_a_vector_that_is_not_finite(vector):
+    cells = [D(7), D(7), I(7), I(7), D(7), I(7), I(7), D(7)]
+    lib.LamodCompRaDec((D * 3)(*vector), *[ctypes.byref(c) for c in cells])
+    got = [c.value for c in cells]
+    assert [math.isnan(v) for v in got[:2] + [got[4], got[7]]] == [True] * 4
+    assert got[2:4] + got[5:7] == [0] * 4
+    assert last_error() == "LamodCompRaDec: xlPos is not finite"
 
 
 # ---------------------------------------------------------------- removal

@@ -3,10 +3,8 @@ Partly bound and Released with what each leaves in `_library` and the pointer
 fields, load and release counting, loader failures, and overrides of the
 lifecycle methods reached through the method table.
 
-The loader matches a library requested by relative name against the ones
-already loaded under that name, whatever the working directory: a missing
-file or a variant folder shows only in a process that has not loaded that
-library yet, so those cases run in a fresh interpreter.
+What a missing file or a variant folder does depends on the libraries the
+process has loaded already, so those cases run in a fresh interpreter.
 """
 
 import ctypes
@@ -22,6 +20,7 @@ import korvane
 import wrapper_support as ws
 from korvane import standin
 from korvane.errors import NotBoundError
+from korvane.wrappers._library_files import library_file
 
 NAMES = list(ws.BINDINGS)
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -53,6 +52,30 @@ def run_fresh(script, *args):
                           timeout=300)
     assert proc.returncode == 0, proc.stderr
     return json.loads(proc.stdout)
+
+
+# ---------------------------------------------------------------- the file and its path
+
+
+@pytest.mark.parametrize("platform, name, folder, expected", [
+    ("win32", "EnvConst", r"C:\lib", ("EnvConst.dll", r"C:\lib\EnvConst.dll")),
+    ("win32", "BatchDC", "C:\\", ("BatchDC.dll", r"C:\BatchDC.dll")),
+    ("win32", "ObsOps", "D:/dlls/", ("ObsOps.dll", "D:/dlls/ObsOps.dll")),
+    ("darwin", "EnvConst", "/opt/lib", ("libenvconst.dylib", "/opt/lib/libenvconst.dylib")),
+    ("darwin", "BatchDC", "/opt/lib/", ("libbatchdc.dylib", "/opt/lib/libbatchdc.dylib")),
+    ("linux", "EnvConst", "/usr/lib/x", ("libenvconst.so", "/usr/lib/x/libenvconst.so")),
+    ("linux", "ObsOps", "/", ("libobsops.so", "/libobsops.so")),
+])
+def test_each_platform_loads_its_file_by_absolute_path_in_the_folder(platform, name, folder, expected):
+    """Windows too: the host's safe search there leaves the working
+    directory out, so a bare name would not be found in the folder."""
+    assert library_file(platform, name, folder) == expected
+
+
+def test_the_file_rule_is_the_one_the_stand_in_is_built_by():
+    for b in ws.BINDINGS.values():
+        assert library_file(sys.platform, b.library, standin.folder()) == (
+            standin.library_file(b.library), standin.library_path(b.library))
 
 
 # ---------------------------------------------------------------- shape
@@ -89,7 +112,8 @@ def test_bound_then_released_binding_keeps_library_and_addresses(cls_name):
     obj = ws.bind(ws.binding_class(cls_name))
     library = ws.library_field(obj)
     assert isinstance(library, ctypes.CDLL)
-    assert os.path.basename(library._name) == standin.library_file(ws.BINDINGS[cls_name].library)
+    # loaded by its absolute path in the folder that was the working directory
+    assert library._name == os.path.join(standin.folder(), standin.library_file(ws.BINDINGS[cls_name].library))
     fields = ws.fp_fields(obj, len(names_of(cls_name)))
     assert fields == addresses(cls_name)
     assert 0 not in fields

@@ -5,6 +5,7 @@ functions called through their capsules; the recording and forcing hooks."""
 import ctypes
 import gc
 import math
+import random
 import weakref
 
 import pytest
@@ -12,6 +13,7 @@ import pytest
 from geomkit.vector3 import Vector3
 from korvane.zured import lambert, lambert_pykep
 from korvane.zured.lambert_pykep import LambertProblem
+from twobody import propagate
 
 MU = 398600.4418
 R = 7000.0
@@ -21,45 +23,6 @@ X, Y = Vector3(R, 0, 0), Vector3(0, R, 0)
 
 
 # ---------------------------------------------------------------- Kepler propagation
-
-
-def _stumpff(z):
-    if z > 1e-6:
-        s = math.sqrt(z)
-        return (1 - math.cos(s)) / z, (s - math.sin(s)) / s**3
-    if z < -1e-6:
-        s = math.sqrt(-z)
-        return (math.cosh(s) - 1) / -z, (math.sinh(s) - s) / s**3
-    return 0.5 - z / 24, 1 / 6 - z / 120
-
-
-def propagate(r0, v0, t, mu=MU):
-    """Position and velocity after t seconds on the conic through (r0, v0):
-    Kepler's equation in the universal anomaly chi, solved by bisection
-    (its left side grows with chi at the rate r > 0)."""
-    dot = lambda a, b: sum(p * q for p, q in zip(a, b))
-    r0n = math.sqrt(dot(r0, r0))
-    sigma = dot(r0, v0) / math.sqrt(mu)
-    alpha = 2 / r0n - dot(v0, v0) / mu
-
-    def kepler(chi):
-        c, s = _stumpff(alpha * chi * chi)
-        return sigma * chi * chi * c + (1 - alpha * r0n) * chi**3 * s + r0n * chi - math.sqrt(mu) * t
-
-    lo, hi = 0.0, 1.0
-    while kepler(hi) < 0:
-        lo, hi = hi, 2 * hi
-    for _ in range(200):
-        mid = (lo + hi) / 2
-        lo, hi = (mid, hi) if kepler(mid) < 0 else (lo, mid)
-    chi = (lo + hi) / 2
-    z = alpha * chi * chi
-    c, s = _stumpff(z)
-    f, g = 1 - chi * chi / r0n * c, t - chi**3 / math.sqrt(mu) * s
-    r = [f * p + g * q for p, q in zip(r0, v0)]
-    rn = math.sqrt(dot(r, r))
-    fdot, gdot = math.sqrt(mu) / (rn * r0n) * chi * (z * s - 1), 1 - chi * chi / rn * c
-    return r, [fdot * p + gdot * q for p, q in zip(r0, v0)]
 
 
 def xyz(v):
@@ -130,7 +93,7 @@ def test_direction_of_motion_on_either_side_of_r1(r2, prograde):
 @pytest.mark.parametrize("prograde", [True, False])
 def test_quarter_transfer_goes_the_asked_way(prograde):
     p = LambertProblem(X, Y, PERIOD / 4, MU, prograde, 0)
-    halfway, _ = propagate(xyz(X), xyz(p.v1_list[0]), PERIOD / 8)
+    halfway, _ = propagate(xyz(X), xyz(p.v1_list[0]), PERIOD / 8, MU)
     if prograde:  # a quarter turn, through the first quadrant
         assert halfway[0] > 0 and halfway[1] > 0
     else:  # three quarters of a turn, clockwise: first below the x axis
@@ -153,6 +116,192 @@ def test_short_time_of_flight_has_no_multi_revolution_solutions():
     assert len(LambertProblem(X, Y, PERIOD / 4, MU, True, 50).v1_list) == 1
 
 
+# ---------------------------------------------------------------- every region
+#
+# Each solution is flown from r1 with its departure velocity by the
+# independent propagator: it must arrive within 1 m of r2 (1 m per day of
+# flight beyond a day) with its arrival velocity.  Its revolution count is
+# read off its own period, so the order and number of solutions are checked
+# as well: the zero-revolution arc, then two arcs of each count 1, 2, ...
+
+DAY = 86400.0
+
+
+def miss_bound(tof):
+    return 1e-3 * max(1.0, tof / DAY)
+
+
+def revolutions(r, v, tof, mu=MU):
+    """Full turns before arrival: the body is back at r after every period."""
+    energy = sum(c * c for c in v) / 2 - mu / math.sqrt(sum(c * c for c in r))
+    if energy >= 0:
+        return 0
+    return int(tof // (2 * math.pi * math.sqrt((-mu / (2 * energy)) ** 3 / mu)))
+
+
+def flown(r1, r2, tof, prograde, max_revs, mu=MU):
+    """Every solution, each checked on arrival: [(v1, v2, position miss)]."""
+    p = LambertProblem(Vector3(*r1), Vector3(*r2), tof, mu, prograde, max_revs)
+    solutions = [(xyz(a), xyz(b)) for a, b in zip(p.v1_list, p.v2_list)]
+    assert len(p.v1_list) == len(p.v2_list) and len(solutions) % 2 == 1
+    counts = [revolutions(r1, v1, tof, mu) for v1, _ in solutions]
+    assert counts == [(k + 1) // 2 for k in range(len(solutions))] and counts[-1] <= max_revs
+    checked = []
+    for v1, v2 in solutions:
+        r, v = propagate(r1, v1, tof, mu)
+        miss = math.dist(r, r2)
+        assert miss <= miss_bound(tof), (v1, miss)
+        assert math.dist(v, v2) <= 1e-3 * miss_bound(tof), (v1, v)
+        checked.append((v1, v2, miss))
+    return checked
+
+
+# Hohmann's transfer from 7000 km to 12000 km, with r2 just short of or past
+# 180 degrees: the solutions tend to its ellipse, whose speeds they keep to
+# second order in the offset, and whose transfer plane r1 and r2 still fix.
+HOHMANN = (7000.0, 12000.0)
+HOHMANN_TOF = math.pi * math.sqrt((sum(HOHMANN) / 2) ** 3 / MU)
+HOHMANN_SPEED = math.sqrt(MU / HOHMANN[0] * 2 * HOHMANN[1] / sum(HOHMANN))
+
+
+def tilted(v):
+    """v turned 0.7 rad about the axis (1, 2, 3): a transfer plane of no special orientation."""
+    k = [c / math.sqrt(14) for c in (1, 2, 3)]
+    cos, sin = math.cos(0.7), math.sin(0.7)
+    kv = sum(a * b for a, b in zip(k, v))
+    kxv = [k[1] * v[2] - k[2] * v[1], k[2] * v[0] - k[0] * v[2], k[0] * v[1] - k[1] * v[0]]
+    return [a * cos + b * sin + c * kv * (1 - cos) for a, b, c in zip(v, kxv, k)]
+
+
+NEAR_180 = {
+    "short of 180": lambda a, d: [a * math.cos(math.pi - d), a * math.sin(math.pi - d), 0.0],
+    "past 180": lambda a, d: [a * math.cos(math.pi + d), a * math.sin(math.pi + d), 0.0],
+    "out of the equator": lambda a, d: [-a * math.cos(d), 0.0, a * math.sin(d)],
+    "tilted": lambda a, d: tilted([a * math.cos(math.pi - d), a * math.sin(math.pi - d), 0.0]),
+}
+
+
+@pytest.mark.parametrize("offset", [1e-3, 1e-4, 1e-5, 1e-6, 1e-7])
+@pytest.mark.parametrize("where", sorted(NEAR_180))
+@pytest.mark.parametrize("prograde", [True, False])
+def test_transfers_near_180_degrees(offset, where, prograde):
+    r1 = tilted([HOHMANN[0], 0.0, 0.0]) if where == "tilted" else [HOHMANN[0], 0.0, 0.0]
+    r2 = NEAR_180[where](HOHMANN[1], offset)
+    [(v1, _, _)] = flown(r1, r2, HOHMANN_TOF, prograde, 0)
+    assert math.hypot(*v1) == pytest.approx(HOHMANN_SPEED, abs=1e-6)
+
+
+def at(degrees, radius=R):
+    return [radius * math.cos(math.radians(degrees)), radius * math.sin(math.radians(degrees)), 0.0]
+
+
+@pytest.mark.parametrize(
+    "angle, periods, max_revs, count",
+    [
+        # small angles with revolutions
+        (1.0, 2.5, 3, 7),
+        (0.1, 1.5, 1, 3),
+        (1e-4, 2.5, 2, 5),
+        # near 360 degrees
+        (359.9, 0.5, 0, 1),
+        (359.9, 0.6, 0, 1),
+        (359.9, 0.7, 0, 1),
+        (359.9, 0.8, 0, 1),
+        (359.9, 0.9, 0, 1),
+        (359.9, 0.95, 0, 1),
+        (359.0, 0.99, 0, 1),
+        (360 - 1e-4, 1.7, 2, 5),
+        # 1 degree ahead in 3 periods, up to the planners' 10 revolutions:
+        # 8 fit (a = 3640 km, above the least s/2 = 3530 km; 9 need 3365 km)
+        (1.0, 3.0, 10, 17),
+    ],
+)
+@pytest.mark.parametrize("prograde", [True, False])
+def test_small_angles_with_revolutions_and_near_360_degrees(angle, periods, max_revs, count, prograde):
+    r2 = at(angle if prograde else -angle)
+    assert len(flown([R, 0.0, 0.0], r2, periods * PERIOD, prograde, max_revs)) == count
+
+
+def test_phasing_one_degree_ahead_in_three_periods():
+    """On a 7000 km circle, 1 degree ahead after 3 periods: one of the
+    solutions is the slightly faster near-circular orbit of 3 turns."""
+    v_circular = [0.0, V_CIRCULAR, 0.0]
+    solutions = flown([R, 0.0, 0.0], at(1.0), 3 * PERIOD, True, 10)
+    costs = [math.dist(v1, v_circular) for v1, _, _ in solutions]
+    k = costs.index(min(costs))
+    assert revolutions([R, 0, 0], solutions[k][0], 3 * PERIOD) == 3
+    assert costs[k] < 0.005  # km/s: a few metres per second
+
+
+def _unit(rng):
+    while True:
+        v = [rng.uniform(-1, 1) for _ in range(3)]
+        n = math.sqrt(sum(c * c for c in v))
+        if 0.1 < n <= 1:
+            return [c / n for c in v]
+
+
+def sweep_case(rng, kind):
+    """A departure state on an orbit of LEO to GEO size and the state it
+    reaches: (r1, v1, r2, tof, prograde, revolutions made)."""
+    while True:
+        rn = rng.uniform(6600.0, 42164.0)
+        r1 = [rn * c for c in _unit(rng)]
+        escape = math.sqrt(2 * MU / rn)
+        if kind == "elliptic":
+            speed = rng.uniform(0.75, 0.99) * escape
+        elif kind == "near-parabolic":
+            speed = escape * (1 + rng.choice([-1, 1]) * 10 ** rng.uniform(-9, -3))
+        else:
+            speed = math.sqrt(escape**2 + rng.uniform(1.0, 6.0) ** 2)
+        v1 = [speed * c for c in _unit(rng)]
+        h = [r1[1] * v1[2] - r1[2] * v1[1], r1[2] * v1[0] - r1[0] * v1[2], r1[0] * v1[1] - r1[1] * v1[0]]
+        energy = speed**2 / 2 - MU / rn
+        p = sum(c * c for c in h) / MU
+        e = math.sqrt(max(0.0, 1 + 2 * energy * p / MU))
+        if p / (1 + e) < 6378.0:  # through the Earth
+            continue
+        if kind == "elliptic":
+            a = -MU / (2 * energy)
+            if a * (1 + e) > 60000.0:
+                continue
+            period = 2 * math.pi * math.sqrt(a**3 / MU)
+            tof = rng.uniform(0.05, 4.0) * period
+            turns = int(tof // period)
+        else:
+            tof, turns = rng.uniform(300.0, 1.5 * DAY), 0
+        r2, _ = propagate(r1, v1, tof, MU)
+        return r1, v1, r2, tof, h[2] >= 0, turns
+
+
+@pytest.mark.parametrize("kind", ["elliptic", "near-parabolic", "hyperbolic"])
+def test_seeded_sweep_every_solution_arrives_and_none_is_lost(kind):
+    """Random transfers, short and long way, prograde and retrograde, with
+    revolutions: every solution arrives, and the orbit the case was made
+    from is among them."""
+    rng = random.Random("lambert " + kind)
+    for _ in range(150 if kind == "elliptic" else 60):
+        r1, v1, r2, tof, prograde, turns = sweep_case(rng, kind)
+        solutions = flown(r1, r2, tof, prograde, turns + rng.randint(0, 2))
+        assert min(math.dist(v1, s[0]) for s in solutions) < 1e-6
+
+
+def test_a_branch_without_a_double_root_leaves_out_only_its_own_solutions():
+    """After 1e13 s (some 300,000 years) the zero-revolution root and those of
+    few revolutions lie closer to x = -1 or 1 than neighbouring doubles
+    resolve: those arcs are left out, the arcs of more revolutions returned,
+    each arriving within 1 m per day of flight."""
+    tof = 1e13
+    with pytest.raises(ValueError, match="^Lambert solver did not converge$"):
+        LambertProblem(X, Y, tof, MU, True, 0)
+    p = LambertProblem(X, Y, tof, MU, True, 40)
+    assert 0 < len(p.v1_list) == len(p.v2_list) < 2 * 40 + 1
+    for v1, v2 in zip(p.v1_list, p.v2_list):
+        r, v = propagate(xyz(X), xyz(v1), tof, MU)
+        assert math.dist(r, xyz(Y)) <= miss_bound(tof)
+        assert revolutions(xyz(X), xyz(v1), tof) >= 1
+
+
 @pytest.mark.parametrize(
     "r1, r2, tof, mu, max_revs, message",
     [
@@ -161,6 +310,8 @@ def test_short_time_of_flight_has_no_multi_revolution_solutions():
         (X, Y, math.nan, MU, 0, "time of flight"),
         (X, Y, 1000.0, 0.0, 0, "gravitational parameter"),
         (X, Y, 1000.0, -MU, 0, "gravitational parameter"),
+        (X, Y, 1000.0, math.nan, 0, "gravitational parameter"),
+        (X, Y, 1000.0, math.inf, 0, "gravitational parameter"),
         (X, Y, 1000.0, MU, -1, "max_revs"),
         (Vector3(), Y, 1000.0, MU, 0, "zero"),
         (X, Vector3(), 1000.0, MU, 0, "zero"),
@@ -172,6 +323,29 @@ def test_short_time_of_flight_has_no_multi_revolution_solutions():
 def test_value_errors(r1, r2, tof, mu, max_revs, message):
     with pytest.raises(ValueError, match=message):
         LambertProblem(r1, r2, tof, mu, True, max_revs)
+
+
+NOT_FINITE = "^positions, velocities and the time of flight must be finite$"
+
+
+@pytest.mark.parametrize(
+    "r1, r2, tof",
+    [
+        (X, Vector3(math.nan, R, 0), 1000.0),  # once taken for a zero vector
+        (X, Vector3(0, math.inf, 0), 1000.0),  # once taken for an undefined plane
+        (Vector3(R, 0, -math.inf), Y, 1000.0),
+        (X, Y, math.inf),  # once "did not converge"
+        (X, Y, -math.inf),
+        (X, Y, math.nan),
+        (Vector3(math.nan, 0, 0), Vector3(), -1.0),  # before every other check
+    ],
+)
+def test_non_finite_input_is_refused_before_solving(r1, r2, tof):
+    with pytest.raises(ValueError, match=NOT_FINITE):
+        LambertProblem(r1, r2, tof, MU, True, 0)
+    for name in SIGNATURES:
+        with pytest.raises(ValueError, match=NOT_FINITE):
+            call(name, r1, r2, tof, 1)
 
 
 # ---------------------------------------------------------------- arguments

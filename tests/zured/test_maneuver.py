@@ -254,6 +254,56 @@ def test_solver_failure_propagates(recording):
         plan_lambert(r1, v1, 0.0, Vector3(-R, 0, 0), v2, 60.0)
 
 
+NOT_FINITE = r"^positions, velocities and the time of flight must be finite$"
+NAN, INF = math.nan, math.inf
+
+
+@pytest.mark.parametrize(
+    "k, value",
+    [
+        (0, Vector3(NAN, 0, 0)),
+        (1, Vector3(0, INF, 0)),  # once handed on, to give burns of NaN
+        (1, Vector3(0, 0, NAN)),
+        (3, Vector3(-INF, R, 0)),
+        (4, Vector3(NAN, NAN, NAN)),
+        (5, INF),
+        (5, -INF),
+        (5, NAN),
+    ],
+)
+def test_plan_lambert_refuses_non_finite_input_before_solving(recording, k, value):
+    for plan in (plan_lambert, lambda *a: entry("plan_lambert")(*a, 0, None)):
+        with pytest.raises(ValueError, match=NOT_FINITE) as e:
+            plan(*replaced(k, value))
+        assert "korvane.zured.maneuver.plan_lambert" in formatted(e)
+    assert lambert_pykep._recorded_calls() == []
+    # the argument checks still come first
+    with pytest.raises(TypeError, match="Argument 'v_final' must not be None"):
+        plan_lambert(*replaced(4, None, replaced(k, value)))
+
+
+@pytest.mark.parametrize("plan", PLANNERS, ids=lambda f: f.__name__)
+@pytest.mark.parametrize(
+    "start_values, end_values",
+    [
+        ((None, Vector3(R, NAN, 0), None), (None, None, None)),  # a position: the solver refuses it
+        ((None, None, None), (None, Vector3(INF, R, 0), None)),
+        ((None, None, None), (INF, None, None)),  # the time of flight
+        ((None, None, Vector3(0, NAN, 0)), (None, None, None)),  # a velocity, read after solving
+        ((None, None, None), (None, None, Vector3(-INF, 0, 0))),
+    ],
+)
+def test_frame_planners_refuse_non_finite_states(recording, capfd, plan, start_values, end_values):
+    def state(base, values):
+        return ECI_Date(*(b if v is None else v for b, v in zip((base.time, base.pos, base.vel), values)))
+
+    start, end = states()
+    with pytest.raises(ValueError, match=NOT_FINITE) as e:
+        plan(state(start, start_values), state(end, end_values))
+    assert "korvane.zured.maneuver." + plan.__name__ in formatted(e)
+    assert "Burn" not in capfd.readouterr().out
+
+
 # ---------------------------------------------------------------- what the solver receives
 
 

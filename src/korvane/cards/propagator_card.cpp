@@ -61,9 +61,9 @@ constexpr Py_ssize_t kFileWidth = 512;
 
 // -- the three overridable methods ------------------------------------------
 
-PyObject *load_default(Card4pObject *self) {
+kvtk::NoneResult load_default(Card4pObject *self) {
     layout.load_defaults(reinterpret_cast<PyObject *>(self));
-    Py_RETURN_NONE;
+    return {kvtk::new_ref(Py_None)};
 }
 
 kvtk::Str to_line_4p(Card4pObject *self) {
@@ -71,9 +71,9 @@ kvtk::Str to_line_4p(Card4pObject *self) {
     return {layout.write(o, Py_TYPE(o) == &type)};
 }
 
-PyObject *load_line_4p(Card4pObject *self, kvtk::AnyObject line_4p) {
-    if (!layout.read(reinterpret_cast<PyObject *>(self), line_4p.obj)) return nullptr;
-    Py_RETURN_NONE;
+kvtk::NoneResult load_line_4p(Card4pObject *self, kvtk::AnyObject line_4p) {
+    if (!layout.read(reinterpret_cast<PyObject *>(self), line_4p.obj)) return {nullptr};
+    return {kvtk::new_ref(Py_None)};
 }
 
 using LoadDefault = kvtk::Method<&load_default>;
@@ -100,7 +100,7 @@ int tp_init(PyObject *o, PyObject *args, PyObject *kwds) {
     int is_none = PyObject_RichCompareBool(held.get(), Py_None, Py_EQ);
     if (is_none < 0) return -1;
     auto *self = reinterpret_cast<Card4pObject *>(o);
-    kvtk::Ref r(is_none ? self->vtab->load_default(self) : self->vtab->load_line_4p(self, {held.get()}));
+    kvtk::Ref r(is_none ? self->vtab->load_default(self).obj : self->vtab->load_line_4p(self, {held.get()}).obj);
     if (!r) return -1;
     // The file names are not part of the line: every construction blanks them.
     for (const auto &s : fields) {

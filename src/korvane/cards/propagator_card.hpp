@@ -43,12 +43,13 @@ struct Card4pObject;
 // Published in the class dictionary under __kv_vtable__.  Each runs a Python
 // subclass's method of the same name instead, where there is one.
 struct Card4pVTab {
-    // Sets the defaults; None, or null with an exception.
-    PyObject *(*load_default)(Card4pObject *self);
+    // Sets the defaults; None (also after an override), or null with an exception.
+    kvtk::NoneResult (*load_default)(Card4pObject *self);
     // The card's line: a str (None only from an override); .obj null with an exception.
     kvtk::Str (*to_line_4p)(Card4pObject *self);
-    // Reads every field from `line_4p`, all or none; None, or null with an exception.
-    PyObject *(*load_line_4p)(Card4pObject *self, kvtk::AnyObject line_4p);
+    // Reads every field from `line_4p`, all or none; None (also after an
+    // override), or null with an exception.
+    kvtk::NoneResult (*load_line_4p)(Card4pObject *self, kvtk::AnyObject line_4p);
 };
 
 struct Card4pObject {

@@ -7,6 +7,10 @@
 
 namespace korvane {
 
+// A file-name parameter: the library reads at most 512 characters of one, so
+// a longer name would reach it cut, naming another file.
+using FileName = kvtk::BoundedText<512>;
+
 // Strict-ASCII bytes of `s` (new reference), or null with the error set.
 inline PyObject *to_ascii(PyObject *s) {
     static PyObject *encode = PyObject_GetAttrString((PyObject *)&PyUnicode_Type, "encode");

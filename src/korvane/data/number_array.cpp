@@ -23,15 +23,10 @@ PyObject *tp_new(PyTypeObject *t, PyObject *args, PyObject *kwds) {
     int32_t count;
     if (!kvtk::parse_tuple_dict("__init__", args, kwds, names, 1, &count_arg) || !kvtk::to_c(count_arg, &count))
         return nullptr;
-    if (count < 0) return PyErr_Format(PyExc_ValueError, "Invalid shape in axis %d: %d.", 0, (int)count);
     kvtk::Ref o(kvtk::new_instance(t));
     if (!o) return nullptr;
     Object *self = self_of(o.get());
-    self->vtab = &vtab;
-    // One int at least, so that an empty array still hands out an address.
-    self->storage = kvtk::allocate(self->view, {count ? (Py_ssize_t)count : 1}, 'i');
-    if (!self->storage) return nullptr;
-    self->view.shape[0] = count;
+    if (!kvtk::init_counted(self, &vtab) || !kvtk::give_storage<int32_t>(self, count)) return nullptr;
     return o.release();
 }
 

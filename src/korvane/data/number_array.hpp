@@ -1,7 +1,7 @@
 // NumberArray (korvane.data.number_array): a block of C ints that the library
 // fills or reads in one call, sized when the array is made.
 #pragma once
-#include "kvtk/view.hpp"
+#include "kvtk/counted.hpp"
 
 struct NumberArrayObject;
 
@@ -15,6 +15,8 @@ struct NumberArrayObject {
     NumberArrayVTab *vtab;
     PyObject *storage;  // the zero-filled block (at least one int)
     kvtk::View view;    // over the `count` ints
+    static constexpr Py_ssize_t row_width = 0;
+    static constexpr bool storage_when_empty = true;  // an empty array still hands out an address
 };
 
 // The number of ints the array holds.

@@ -103,12 +103,12 @@ kvtk::Str Ops::EnvGetInfo(Self *self) {
     return korvane::text_result<kInfoWidth>([&](char *buf) { S::call<&BVTab::EnvGetInfo>(self, buf); });
 }
 
-int32_t Ops::EnvLoadFile(Self *self, kvtk::Text envFile) {
+int32_t Ops::EnvLoadFile(Self *self, korvane::FileName envFile) {
     korvane::TextIn<kFileWidth> file(envFile);
     return file.ok() ? S::call<&BVTab::EnvLoadFile>(self, file.get()) : 0;
 }
 
-int32_t Ops::EnvSaveFile(Self *self, kvtk::Text envConstFile, int32_t saveMode, int32_t saveForm) {
+int32_t Ops::EnvSaveFile(Self *self, korvane::FileName envConstFile, int32_t saveMode, int32_t saveForm) {
     korvane::TextIn<kFileWidth> file(envConstFile);
     return file.ok() ? S::call<&BVTab::EnvSaveFile>(self, file.get(), saveMode, saveForm) : 0;
 }

@@ -1,6 +1,7 @@
 // _EnvConstService: the service of the environment-constants library (the
 // earth-constants model, the fundamental catalogue and their constants).
 #pragma once
+#include "korvane/data/_common.hpp"
 #include "kvtk/service.hpp"
 #include "korvane/wrappers/earth_model_binding.hpp"
 
@@ -8,8 +9,8 @@
 #define EARTH_MODEL_OPS(X)                                                                            \
     X(EnvInit, int32_t, (Self * self, int64_t apPtr))                                                 \
     X(EnvGetInfo, kvtk::Str, (Self * self))                                                           \
-    X(EnvLoadFile, int32_t, (Self * self, kvtk::Text envFile))                                        \
-    X(EnvSaveFile, int32_t, (Self * self, kvtk::Text envConstFile, int32_t saveMode, int32_t saveForm)) \
+    X(EnvLoadFile, int32_t, (Self * self, korvane::FileName envFile))                                        \
+    X(EnvSaveFile, int32_t, (Self * self, korvane::FileName envConstFile, int32_t saveMode, int32_t saveForm)) \
     X(EnvGetFkIdx, int32_t, (Self * self))                                                            \
     X(EnvSetFkIdx, PyObject *, (Self * self, int32_t xf_FkMod))                                       \
     X(EnvGetGeoIdx, int32_t, (Self * self))                                                           \

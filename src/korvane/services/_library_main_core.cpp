@@ -59,12 +59,12 @@ kvtk::Str Ops::DllMainGetInfo(Self *self) {
     return korvane::text_result<128>([&](char *buf) { S::call<&BVTab::DllMainGetInfo>(self, buf); });
 }
 
-int32_t Ops::DllMainLoadFile(Self *self, kvtk::Text dllMainFile) {
+int32_t Ops::DllMainLoadFile(Self *self, korvane::FileName dllMainFile) {
     korvane::TextIn<512> file(dllMainFile);
     return file.ok() ? S::call<&BVTab::DllMainLoadFile>(self, file.get()) : 0;
 }
 
-int32_t Ops::OpenLogFile(Self *self, kvtk::Text fileName) {
+int32_t Ops::OpenLogFile(Self *self, korvane::FileName fileName) {
     korvane::TextIn<512> file(fileName);
     return file.ok() ? S::call<&BVTab::OpenLogFile>(self, file.get()) : 0;
 }

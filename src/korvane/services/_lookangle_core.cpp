@@ -61,18 +61,12 @@ KVTK_SERVICE_TRAITS(
 // filled by the export `Fill`.
 template <auto Fill>
 NumberArrayResult numbers(Self *self, bool sensors) {
-    int32_t numSens = 0, numSats = 0;
-    S::call<&BVTab::LamodGetNumOfSensSats>(self, &numSens, &numSats);
-    if (PyErr_Occurred()) return {nullptr};
-    kvtk::Ref array(PyObject_CallFunction(reinterpret_cast<PyObject *>(NumberArrayClass::type), "i",
-                                          (int)(sensors ? numSens : numSats)));
-    if (!array) return {nullptr};
-    NumberArrayObject *a = NumberArrayClass::of(array.get());
-    int32_t *storage = a->vtab->to_ptr(a);
-    if (!storage) return {nullptr};
-    S::call<Fill>(self, storage);
-    if (PyErr_Occurred()) return {nullptr};
-    return {array.release()};
+    auto count = [&] {
+        int32_t numSens = 0, numSats = 0;
+        S::call<&BVTab::LamodGetNumOfSensSats>(self, &numSens, &numSats);
+        return sensors ? numSens : numSats;
+    };
+    return {kvtk::counted_result<NumberArrayClass>(count, [&](int32_t *storage) { S::call<Fill>(self, storage); })};
 }
 
 // The three doubles of a vector that a record field holds, checked as a
@@ -366,7 +360,7 @@ kvtk::Str Ops::LamodGetInfo(Self *self) {
     return korvane::text_result<kInfoWidth>([&](char *buf) { S::call<&BVTab::LamodGetInfo>(self, buf); });
 }
 
-int32_t Ops::LamodLoadFile(Self *self, kvtk::Text lamodInputFile) {
+int32_t Ops::LamodLoadFile(Self *self, korvane::FileName lamodInputFile) {
     korvane::TextIn<kTextWidth> file(lamodInputFile);
     return file.ok() ? S::call<&BVTab::LamodLoadFile>(self, file.get()) : 0;
 }
@@ -376,7 +370,7 @@ int32_t Ops::LamodLoadCard(Self *self, kvtk::Text card) {
     return text.ok() ? S::call<&BVTab::LamodLoadCard>(self, text.get()) : 0;
 }
 
-int32_t Ops::LamodSaveFile(Self *self, kvtk::Text lamodFile, int32_t saveMode, int32_t saveForm) {
+int32_t Ops::LamodSaveFile(Self *self, korvane::FileName lamodFile, int32_t saveMode, int32_t saveForm) {
     korvane::TextIn<kTextWidth> file(lamodFile);
     return file.ok() ? S::call<&BVTab::LamodSaveFile>(self, file.get(), saveMode, saveForm) : 0;
 }
@@ -449,7 +443,7 @@ kvtk::Str Ops::LamodGetObsFileName(Self *self) {
     return korvane::text_result<kTextWidth>([&](char *buf) { S::call<&BVTab::LamodGetObsFileName>(self, buf); });
 }
 
-PyObject *Ops::LamodSetObsFileName(Self *self, kvtk::Text obsFile) {
+PyObject *Ops::LamodSetObsFileName(Self *self, korvane::FileName obsFile) {
     korvane::TextIn<kTextWidth> file(obsFile);
     if (!file.ok()) return nullptr;
     S::call<&BVTab::LamodSetObsFileName>(self, file.get());
@@ -532,16 +526,13 @@ int32_t Ops::LamodGetNumPasses(Self *self, PairKeyArg sensor_satellite_key) {
 PassListResult Ops::LamodGetRiseCulmSetTimes(Self *self, PairKeyArg sensor_satellite_key) {
     int64_t key;
     if (!sensor_satellite_key.value(&key)) return {nullptr};
-    int32_t n = S::call<&BVTab::LamodGetNumPasses>(self, key);
-    if (PyErr_Occurred()) return {nullptr};
-    kvtk::Ref list(PyObject_CallFunction(reinterpret_cast<PyObject *>(PassListClass::type), "i", (int)n));
+    int32_t code = 0;
+    kvtk::Ref list(kvtk::counted_result<PassListClass>(
+        [&] { return S::call<&BVTab::LamodGetNumPasses>(self, key); },
+        [&](double *rows) { code = S::call<&BVTab::LamodGetRiseCulmSetTimes>(self, key, rows); }));
     if (!list) return {nullptr};
-    if (n == 0) return {list.release()};
     RiseCulmSetListObject *l = PassListClass::of(list.get());
-    double *rows = l->vtab->to_ptr(l);
-    if (!rows) return {nullptr};
-    int32_t code = S::call<&BVTab::LamodGetRiseCulmSetTimes>(self, key, rows);
-    if (PyErr_Occurred()) return {nullptr};
+    if (RiseCulmSetList_count(l) == 0) return {list.release()};
     kvtk::Ref built(l->vtab->_build_rise_culm_set_times(l));
     if (!built || !sensor_satellite_key.record(code)) return {nullptr};
     return {list.release()};

@@ -3,6 +3,7 @@
 // view data, right ascension and declination, generated observations).
 #pragma once
 #include "geomkit/vector3.hpp"
+#include "korvane/data/_common.hpp"
 #include "korvane/data/geodetic_state.hpp"
 #include "korvane/data/keys/satellite_key.hpp"
 #include "korvane/data/keys/sensor_key.hpp"
@@ -46,9 +47,9 @@ using ViewDataResult = kvtk::Instance<ViewDataClass>;
 #define LOOKANGLE_OPS(X)                                                                                       \
     X(LamodInit, int32_t, (Self * self, int64_t apPtr))                                                        \
     X(LamodGetInfo, kvtk::Str, (Self * self))                                                                  \
-    X(LamodLoadFile, int32_t, (Self * self, kvtk::Text lamodInputFile))                                        \
+    X(LamodLoadFile, int32_t, (Self * self, korvane::FileName lamodInputFile))                                        \
     X(LamodLoadCard, int32_t, (Self * self, kvtk::Text card))                                                  \
-    X(LamodSaveFile, int32_t, (Self * self, kvtk::Text lamodFile, int32_t saveMode, int32_t saveForm))         \
+    X(LamodSaveFile, int32_t, (Self * self, korvane::FileName lamodFile, int32_t saveMode, int32_t saveForm))         \
     X(LamodGetNumOfSensSats, PyObject *, (Self * self))                                                        \
     X(LamodGetSenNums, korvane::lamod::NumberArrayResult, (Self * self))                                       \
     X(LamodGetSatNums, korvane::lamod::NumberArrayResult, (Self * self))                                       \
@@ -63,7 +64,7 @@ using ViewDataResult = kvtk::Instance<ViewDataClass>;
     X(LamodGet3pAll, korvane::lamod::ViewOptionsResult, (Self * self))                                         \
     X(LamodSet3pAll, PyObject *, (Self * self, korvane::lamod::ViewOptionsArg joint_view_settings))            \
     X(LamodGetObsFileName, kvtk::Str, (Self * self))                                                           \
-    X(LamodSetObsFileName, PyObject *, (Self * self, kvtk::Text obsFile))                                      \
+    X(LamodSetObsFileName, PyObject *, (Self * self, korvane::FileName obsFile))                                      \
     X(LamodSenSatVisible, int32_t,                                                                             \
       (Self * self, korvane::lamod::SenKeyArg sensor_key, korvane::lamod::SatKeyArg satellite_key))            \
     X(LamodInitSenSat, korvane::lamod::PairKeyResult,                                                          \

@@ -49,18 +49,15 @@ KVTK_SERVICE_TRAITS(
 
 // -- what several operations share -----------------------------------------------------
 
-// A new ObsKeyList of `n` keys; unless n is 0, `fill(keys)` lets the library
-// write them and the list then makes its ObsKey objects.
-template <class Fill>
-ObsKeyListResult key_list(int32_t n, Fill &&fill) {
-    kvtk::Ref list(PyObject_CallFunction(reinterpret_cast<PyObject *>(ObsKeyListClass::type), "i", (int)n));
+// A new ObsKeyList holding as many keys as `count()` (the library's count)
+// gives, which `fill(keys)` lets the library write; the list then makes its
+// ObsKey objects.  With a count of 0 the library is not asked to fill.
+template <class Count, class Fill>
+ObsKeyListResult key_list(Count &&count, Fill &&fill) {
+    kvtk::Ref list(kvtk::counted_result<ObsKeyListClass>(count, fill));
     if (!list) return {nullptr};
-    if (n != 0) {
-        ObsKeyListObject *l = ObsKeyListClass::of(list.get());
-        int64_t *keys = l->vtab->to_ptr(l);
-        if (!keys) return {nullptr};
-        fill(keys);
-        if (PyErr_Occurred()) return {nullptr};
+    ObsKeyListObject *l = ObsKeyListClass::of(list.get());
+    if (ObsKeyList_count(l) != 0) {
         kvtk::Ref built(l->vtab->_build_observation_keys(l));
         if (!built) return {nullptr};
     }
@@ -322,8 +319,8 @@ KVTK_DOC(ObsB3Parse,
          DOC_HEAD("ObsB3Parse", "Parses observation data from a B3 card string.")
          DOC_PARAMS("b3ObsCard: str")
          DOC_ITEM("b3ObsCard", "str, 512 characters", "One B3 observation card.")
-         DOC_RETURNS("(errCode, secClass, satNum, senNum, obsTimeDs50UTC, elOrDec, azOrRA, range, rangeRate, "
-                     "elRate, azRate, rangeAccel, obsType, trackInd, ASTAT, siteTag, spadocTag, pos)")
+         DOC_RETURNS("errCode, secClass, satNum, senNum, obsTimeDs50UTC, elOrDec, azOrRA, range, rangeRate, "
+                     "elRate, azRate, rangeAccel, obsType, trackInd, ASTAT, siteTag, spadocTag, pos")
          DOC_ITEM("[0] errCode", "int", "0 on success, -1 on failure.")
          DOC_ITEM("[1] secClass", "str", "The security classification.")
          DOC_ITEM("[2] satNum", "int", "The satellite number.")
@@ -402,12 +399,12 @@ PyObject *Ops::ObsSetTTYYear(Self *self, int32_t ttyYear) {
     return kvtk::none_unless_failed();
 }
 
-int32_t Ops::ObsLoadFile(Self *self, kvtk::Text obsFile) {
+int32_t Ops::ObsLoadFile(Self *self, korvane::FileName obsFile) {
     korvane::TextIn<kTextWidth> file(obsFile);
     return file.ok() ? S::call<&BVTab::ObsLoadFile>(self, file.get()) : 0;
 }
 
-int32_t Ops::ObsSaveFile(Self *self, kvtk::Text obsFile, int32_t saveMode, int32_t saveForm) {
+int32_t Ops::ObsSaveFile(Self *self, korvane::FileName obsFile, int32_t saveMode, int32_t saveForm) {
     korvane::TextIn<kTextWidth> file(obsFile);
     return file.ok() ? S::call<&BVTab::ObsSaveFile>(self, file.get(), saveMode, saveForm) : 0;
 }
@@ -426,9 +423,8 @@ int32_t Ops::ObsGetCount(Self *self) { return S::call<&BVTab::ObsGetCount>(self)
 
 // The count comes from the library itself, never from an override of ObsGetCount.
 ObsKeyListResult Ops::ObsGetLoaded(Self *self, int32_t order) {
-    int32_t n = S::call<&BVTab::ObsGetCount>(self);
-    if (PyErr_Occurred()) return {nullptr};
-    return key_list(n, [&](int64_t *keys) { S::call<&BVTab::ObsGetLoaded>(self, order, keys); });
+    return key_list([&] { return S::call<&BVTab::ObsGetCount>(self); },
+                    [&](int64_t *keys) { S::call<&BVTab::ObsGetLoaded>(self, order, keys); });
 }
 
 int32_t Ops::ObsLoadCard(Self *self, kvtk::Text card) {
@@ -610,12 +606,12 @@ PyObject *Ops::ObsB3Parse(Self *self, kvtk::Text b3ObsCard) {
 
 // -- groups ---------------------------------------------------------------------------------
 
-int32_t Ops::ObsLoadFileGID(Self *self, kvtk::Text obsFile, int32_t gid) {
+int32_t Ops::ObsLoadFileGID(Self *self, korvane::FileName obsFile, int32_t gid) {
     korvane::TextIn<kTextWidth> file(obsFile);
     return file.ok() ? S::call<&BVTab::ObsLoadFileGID>(self, file.get(), gid) : 0;
 }
 
-int32_t Ops::ObsSaveFileGID(Self *self, kvtk::Text obsFile, int32_t gid, int32_t saveMode, int32_t saveForm) {
+int32_t Ops::ObsSaveFileGID(Self *self, korvane::FileName obsFile, int32_t gid, int32_t saveMode, int32_t saveForm) {
     korvane::TextIn<kTextWidth> file(obsFile);
     return file.ok() ? S::call<&BVTab::ObsSaveFileGID>(self, file.get(), gid, saveMode, saveForm) : 0;
 }
@@ -625,14 +621,13 @@ int32_t Ops::ObsRemoveGID(Self *self, int32_t gid) { return S::call<&BVTab::ObsR
 int32_t Ops::ObsGetCountGID(Self *self, int32_t gid) { return S::call<&BVTab::ObsGetCountGID>(self, gid); }
 
 ObsKeyListResult Ops::ObsGetLoadedGID(Self *self, int32_t gid, int32_t order) {
-    int32_t n = S::call<&BVTab::ObsGetCountGID>(self, gid);
-    if (PyErr_Occurred()) return {nullptr};
-    return key_list(n, [&](int64_t *keys) { S::call<&BVTab::ObsGetLoadedGID>(self, gid, order, keys); });
+    return key_list([&] { return S::call<&BVTab::ObsGetCountGID>(self, gid); },
+                    [&](int64_t *keys) { S::call<&BVTab::ObsGetLoadedGID>(self, gid, order, keys); });
 }
 
 // -- observation types ------------------------------------------------------------------------
 
-int32_t Ops::ObsTypeCToI(Self *self, kvtk::Text obsTypeChar) {
+int32_t Ops::ObsTypeCToI(Self *self, kvtk::CharString obsTypeChar) {
     kvtk::CharText c;
     if (!kvtk::to_c(obsTypeChar.obj, &c)) return 0;
     return S::call<&BVTab::ObsTypeCToI>(self, c.v);

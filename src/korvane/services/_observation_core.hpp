@@ -3,6 +3,7 @@
 // key and by group, card conversions and keys).
 #pragma once
 #include "geomkit/vector3.hpp"
+#include "korvane/data/_common.hpp"
 #include "korvane/data/double_data_buffer.hpp"
 #include "korvane/data/keys/observation_key.hpp"
 #include "korvane/data/keys/observation_key_table.hpp"
@@ -32,8 +33,8 @@ using BaseObResult = kvtk::Instance<BaseObClass>;
     X(ObsInit, int32_t, (Self * self, int64_t apPtr))                                                     \
     X(ObsGetInfo, kvtk::Str, (Self * self))                                                               \
     X(ObsSetTTYYear, PyObject *, (Self * self, int32_t ttyYear))                                          \
-    X(ObsLoadFile, int32_t, (Self * self, kvtk::Text obsFile))                                            \
-    X(ObsSaveFile, int32_t, (Self * self, kvtk::Text obsFile, int32_t saveMode, int32_t saveForm))         \
+    X(ObsLoadFile, int32_t, (Self * self, korvane::FileName obsFile))                                            \
+    X(ObsSaveFile, int32_t, (Self * self, korvane::FileName obsFile, int32_t saveMode, int32_t saveForm))         \
     X(ObsRemove, PyObject *, (Self * self, korvane::obs::ObsKeyArg obsKey))                               \
     X(ObsRemoveAll, int32_t, (Self * self))                                                               \
     X(ObsGetCount, int32_t, (Self * self))                                                                \
@@ -58,12 +59,12 @@ using BaseObResult = kvtk::Instance<BaseObClass>;
        double rangeAccel, kvtk::CharCode obsType, korvane::obs::Vector3Arg pos))                          \
     X(ObsFieldsToObsKey, int64_t, (Self * self, int32_t satNum, int32_t senNum, double obsTimeDs50UTC))   \
     X(ObsB3Parse, PyObject *, (Self * self, kvtk::Text b3ObsCard))                                        \
-    X(ObsLoadFileGID, int32_t, (Self * self, kvtk::Text obsFile, int32_t gid))                            \
-    X(ObsSaveFileGID, int32_t, (Self * self, kvtk::Text obsFile, int32_t gid, int32_t saveMode, int32_t saveForm)) \
+    X(ObsLoadFileGID, int32_t, (Self * self, korvane::FileName obsFile, int32_t gid))                            \
+    X(ObsSaveFileGID, int32_t, (Self * self, korvane::FileName obsFile, int32_t gid, int32_t saveMode, int32_t saveForm)) \
     X(ObsRemoveGID, int32_t, (Self * self, int32_t gid))                                                  \
     X(ObsGetCountGID, int32_t, (Self * self, int32_t gid))                                                \
     X(ObsGetLoadedGID, korvane::obs::ObsKeyListResult, (Self * self, int32_t gid, int32_t order))         \
-    X(ObsTypeCToI, int32_t, (Self * self, kvtk::Text obsTypeChar))                                        \
+    X(ObsTypeCToI, int32_t, (Self * self, kvtk::CharString obsTypeChar))                                        \
     X(ObsTypeIToC, PyObject *, (Self * self, int32_t obsTypeInt))
 
 KVTK_DECLARE_SERVICE(_ObsService, _observation_binding, OBSERVATION_OPS)

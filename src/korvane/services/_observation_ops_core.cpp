@@ -141,7 +141,7 @@ bool track_inside(int32_t trackStartIdx, int32_t trackLength, Py_ssize_t n) {
     "extArr: DoubleDataBuffer128"
 #define DOC_KEY_LIST_IN(name)                                                                                \
     DOC_ITEM(name, "ObsKeyList", "The observation keys; the library reads the list's own storage in place.")
-#define DOC_ORBIT_HEAD "(errCode, timeDs50UTC, pos, vel"
+#define DOC_ORBIT_HEAD "errCode, timeDs50UTC, pos, vel"
 #define DOC_ORBIT_ITEMS                                                                                      \
     DOC_ITEM("[0] errCode", "int", "0 if the computation succeeded, non-0 on an error.")                    \
     DOC_ITEM("[1] timeDs50UTC", "double", "The time of the new vector, days since 1950 UTC.")               \
@@ -210,7 +210,7 @@ KVTK_DOC(ManyObsToPosVel,
          DOC_PARAMS("obsKeyArr: ObsKeyList, arrSize: int")
          DOC_KEY_LIST_IN("obsKeyArr")
          DOC_ITEM("arrSize", "int", "The number of keys to use, passed to the library as given.")
-         DOC_RETURNS(DOC_ORBIT_HEAD ", arr3ObsKeys)")
+         DOC_RETURNS(DOC_ORBIT_HEAD ", arr3ObsKeys")
          DOC_ORBIT_ITEMS
          DOC_ITEM("[4] arr3ObsKeys", "ThreeObsKeyArray", "A new array: the keys of the three observations used."))
 KVTK_DOC(ThreeObsToPosVel,
@@ -218,7 +218,7 @@ KVTK_DOC(ThreeObsToPosVel,
                                       "Herrick-Gibbs method.  " DOC_EVERY_OUTPUT)
          DOC_PARAMS("arr3ObsKeys: ThreeObsKeyArray")
          DOC_ITEM("arr3ObsKeys", "ThreeObsKeyArray", "The keys of the three observations, only read.")
-         DOC_RETURNS(DOC_ORBIT_HEAD ")")
+         DOC_RETURNS(DOC_ORBIT_HEAD)
          DOC_ORBIT_ITEMS)
 KVTK_DOC(TwoObsToPosVel,
          DOC_HEAD("TwoObsToPosVel", "Computes an initial orbit vector from two selected observations by the Two-Ob\n"
@@ -226,7 +226,7 @@ KVTK_DOC(TwoObsToPosVel,
                                     DOC_EVERY_OUTPUT)
          DOC_PARAMS("arr2ObsKeys: TwoObsKeyArray")
          DOC_ITEM("arr2ObsKeys", "TwoObsKeyArray", "The keys of the two observations, only read.")
-         DOC_RETURNS(DOC_ORBIT_HEAD ")")
+         DOC_RETURNS(DOC_ORBIT_HEAD)
          DOC_ORBIT_ITEMS)
 KVTK_DOC(FindTrack,
          DOC_HEAD("FindTrack",
@@ -240,7 +240,7 @@ KVTK_DOC(FindTrack,
          DOC_KEY_LIST_IN("obsKeyArr")
          DOC_ITEM("arrSize", "int", "The number of observations in the list to consider.")
          DOC_ITEM("startIdx", "int", "The index of the track's first observation.")
-         DOC_RETURNS("(errCode, trackLength)")
+         DOC_RETURNS("errCode, trackLength")
          DOC_ITEM("[0] errCode", "int", "0 if the track was found, non-0 on an error.")
          DOC_ITEM("[1] trackLength", "int", "The number of observations in the track: 1 for a single one."))
 KVTK_DOC(ATrackToPosVel,
@@ -255,7 +255,7 @@ KVTK_DOC(ATrackToPosVel,
          DOC_KEY_LIST_IN("obsKeys")
          DOC_ITEM("trackStartIdx", "int", "The index of the track's first observation.")
          DOC_ITEM("trackLength", "int", "The number of observations in the track.")
-         DOC_RETURNS(DOC_ORBIT_HEAD ", trackObsKeys)")
+         DOC_RETURNS(DOC_ORBIT_HEAD ", trackObsKeys")
          DOC_ORBIT_ITEMS
          DOC_ITEM("[4] trackObsKeys", "ThreeObsKeyArray", "A new array: the keys of the three observations used."))
 
@@ -267,12 +267,12 @@ kvtk::Str Ops::ObsOpsGetInfo(Self *self) {
     return korvane::text_result<kInfoWidth>([&](char *buf) { S::call<&BVTab::ObsOpsGetInfo>(self, buf); });
 }
 
-int32_t Ops::IomodLoadFile(Self *self, kvtk::Text iomodInputFile) {
+int32_t Ops::IomodLoadFile(Self *self, korvane::FileName iomodInputFile) {
     korvane::TextIn<kTextWidth> file(iomodInputFile);
     return file.ok() ? S::call<&BVTab::IomodLoadFile>(self, file.get()) : 0;
 }
 
-int32_t Ops::IomodSaveFile(Self *self, kvtk::Text iomodFile, int32_t saveMode, int32_t saveForm) {
+int32_t Ops::IomodSaveFile(Self *self, korvane::FileName iomodFile, int32_t saveMode, int32_t saveForm) {
     korvane::TextIn<kTextWidth> file(iomodFile);
     return file.ok() ? S::call<&BVTab::IomodSaveFile>(self, file.get(), saveMode, saveForm) : 0;
 }

@@ -3,6 +3,7 @@
 // loaded observations).
 #pragma once
 #include "geomkit/vector3.hpp"
+#include "korvane/data/_common.hpp"
 #include "korvane/data/double_data_buffer.hpp"
 #include "korvane/data/keys/observation_key_pair.hpp"
 #include "korvane/data/keys/observation_key_table.hpp"
@@ -28,8 +29,8 @@ using Buffer128Arg = kvtk::Record<Buffer128Class>;
 #define OBSOPS_OPS(X)                                                                                          \
     X(ObsOpsInit, int32_t, (Self * self, int64_t apPtr))                                                       \
     X(ObsOpsGetInfo, kvtk::Str, (Self * self))                                                                 \
-    X(IomodLoadFile, int32_t, (Self * self, kvtk::Text iomodInputFile))                                        \
-    X(IomodSaveFile, int32_t, (Self * self, kvtk::Text iomodFile, int32_t saveMode, int32_t saveForm))         \
+    X(IomodLoadFile, int32_t, (Self * self, korvane::FileName iomodInputFile))                                        \
+    X(IomodSaveFile, int32_t, (Self * self, korvane::FileName iomodFile, int32_t saveMode, int32_t saveForm))         \
     X(IomodGetIpCard, kvtk::Str, (Self * self))                                                                \
     X(IomodGetIpAll, PyObject *, (Self * self))                                                                \
     X(IomodSetIpAll, PyObject *,                                                                               \

@@ -72,9 +72,9 @@ struct Arrays {
 #define DOC_CODE(what) DOC_RETURNS("errCode: int") DOC_ITEM("errCode", "int", "0 if " what ", non-0 on an error.")
 #define DOC_PARAM_INTS(name, text) DOC_ITEM(name, "IntDataBuffer256", text)
 #define DOC_PARAM_REALS(name, text) DOC_ITEM(name, "DoubleDataBuffer256", text)
-#define DOC_ARRAYS_NOTE                                                                                     \
-    "The library's arrays hold 200 elements; the buffers hold 256, of which the library\n"                 \
-    "uses the first 200."
+#define DOC_ARRAYS_NOTE                                                                \
+    "\n\nThe library's arrays hold 200 elements; the buffers hold 256, of which the\n" \
+    "library uses the first 200."
 
 KVTK_DOC(BatchDCInit,
          DOC_HEAD("BatchDCInit", "Initialises BatchDC.dll for use in the program.")
@@ -105,27 +105,27 @@ KVTK_DOC(BatchDCSaveFile,
          DOC_CODE("the settings were saved"))
 KVTK_DOC(BatchDCGetParams,
          DOC_HEAD("BatchDCGetParams", "Gets the BatchDC parameter data (P Card), all fields.  Each call returns new\n"
-                                      "buffers.  " DOC_ARRAYS_NOTE)
+                                      "buffers." DOC_ARRAYS_NOTE)
          DOC_NO_PARAMS
-         DOC_RETURNS("(paramInts, paramReals, paramStr)")
+         DOC_RETURNS("paramInts, paramReals, paramStr")
          DOC_PARAM_INTS("[0] paramInts", "The integer BatchDC parameters.")
          DOC_PARAM_REALS("[1] paramReals", "The double BatchDC parameters.")
          DOC_ITEM("[2] paramStr", "str, 512 characters", "The BatchDC parameters in character-string form."))
 KVTK_DOC(BatchDCSetParams,
          DOC_HEAD("BatchDCSetParams", "Sets the BatchDC parameter data (P Card), all fields.  The library reads the\n"
-                                      "buffers in place during the call.  " DOC_ARRAYS_NOTE)
+                                      "buffers in place during the call." DOC_ARRAYS_NOTE)
          DOC_PARAMS("paramInts: IntDataBuffer256, paramReals: DoubleDataBuffer256, paramStr: str")
          DOC_PARAM_INTS("paramInts", "The integer BatchDC parameters, as BatchDCGetParams returns them.")
          DOC_PARAM_REALS("paramReals", "The double BatchDC parameters, as BatchDCGetParams returns them.")
          DOC_ITEM("paramStr", "str, 512 characters", "The BatchDC parameters in character-string form.")
          DOC_RETURNS_NONE)
 KVTK_DOC(BatchDCSolve,
-         DOC_HEAD("BatchDCSolve", "Performs batch least-squares differential corrections for the given satellite and\n"
-                                  "returns the corrected elements and related data.  Every output is returned\n"
-                                  "whatever the code.  " DOC_ARRAYS_NOTE)
+         DOC_HEAD("BatchDCSolve", "Performs batch least-squares differential corrections for the given satellite\n"
+                                  "and returns the corrected elements and related data.  Every output is\n"
+                                  "returned whatever the code." DOC_ARRAYS_NOTE)
          DOC_PARAMS("satKey: SatKey")
          DOC_ITEM("satKey", "SatKey", "The satellite's unique key.")
-         DOC_RETURNS("(errCode, dcEltInts, dcEltReals, dcEltStrs)")
+         DOC_RETURNS("errCode, dcEltInts, dcEltReals, dcEltStrs")
          DOC_ITEM("[0] errCode", "int", "0 if successful, non-0 on an error.")
          DOC_PARAM_INTS("[1] dcEltInts", "A new buffer: the resulting integer BatchDC data.")
          DOC_PARAM_REALS("[2] dcEltReals", "A new buffer: the resulting double BatchDC data.")
@@ -137,7 +137,7 @@ kvtk::Str Ops::BatchDCGetInfo(Self *self) {
     return korvane::text_result<kInfoWidth>([&](char *buf) { S::call<&BVTab::BatchDCGetInfo>(self, buf); });
 }
 
-int32_t Ops::BatchDCLoadFile(Self *self, kvtk::Text batchDCInputFile) {
+int32_t Ops::BatchDCLoadFile(Self *self, korvane::FileName batchDCInputFile) {
     korvane::TextIn<kTextWidth> file(batchDCInputFile);
     return file.ok() ? S::call<&BVTab::BatchDCLoadFile>(self, file.get()) : 0;
 }
@@ -147,7 +147,7 @@ int32_t Ops::BatchDCLoadCard(Self *self, kvtk::Text card) {
     return text.ok() ? S::call<&BVTab::BatchDCLoadCard>(self, text.get()) : 0;
 }
 
-int32_t Ops::BatchDCSaveFile(Self *self, kvtk::Text batchDCFile, int32_t saveMode, int32_t saveForm) {
+int32_t Ops::BatchDCSaveFile(Self *self, korvane::FileName batchDCFile, int32_t saveMode, int32_t saveForm) {
     korvane::TextIn<kTextWidth> file(batchDCFile);
     return file.ok() ? S::call<&BVTab::BatchDCSaveFile>(self, file.get(), saveMode, saveForm) : 0;
 }

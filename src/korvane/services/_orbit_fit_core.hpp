@@ -2,6 +2,7 @@
 // (its parameters as two arrays and a text, loaded, saved and set, and the
 // correction of one satellite).
 #pragma once
+#include "korvane/data/_common.hpp"
 #include "korvane/data/double_data_buffer.hpp"
 #include "korvane/data/integer_block.hpp"
 #include "korvane/data/keys/satellite_key.hpp"
@@ -24,9 +25,9 @@ using SatKeyArg = kvtk::Key<SatKeyClass>;
 #define ORBIT_FIT_OPS(X)                                                                                  \
     X(BatchDCInit, int32_t, (Self * self, int64_t apPtr))                                                 \
     X(BatchDCGetInfo, kvtk::Str, (Self * self))                                                           \
-    X(BatchDCLoadFile, int32_t, (Self * self, kvtk::Text batchDCInputFile))                               \
+    X(BatchDCLoadFile, int32_t, (Self * self, korvane::FileName batchDCInputFile))                               \
     X(BatchDCLoadCard, int32_t, (Self * self, kvtk::Text card))                                           \
-    X(BatchDCSaveFile, int32_t, (Self * self, kvtk::Text batchDCFile, int32_t saveMode, int32_t saveForm)) \
+    X(BatchDCSaveFile, int32_t, (Self * self, korvane::FileName batchDCFile, int32_t saveMode, int32_t saveForm)) \
     X(BatchDCGetParams, PyObject *, (Self * self))                                                        \
     X(BatchDCSetParams, PyObject *,                                                                       \
       (Self * self, korvane::orbitfit::IntBuffer256Arg paramInts,                                         \

@@ -262,19 +262,19 @@ kvtk::Str Ops::TimeFuncGetInfo(Self *self) {
 
 // -- timing-constants table -----------------------------------------------------
 
-int32_t Ops::TConLoadFile(Self *self, kvtk::Text tconFile) {
+int32_t Ops::TConLoadFile(Self *self, korvane::FileName tconFile) {
     korvane::TextIn<kFileWidth> file(tconFile);
     return file.ok() ? S::call<&BVTab::TConLoadFile>(self, file.get()) : 0;
 }
 
-int32_t Ops::TimeFuncLoadFile(Self *self, kvtk::Text tconFile) {
+int32_t Ops::TimeFuncLoadFile(Self *self, korvane::FileName tconFile) {
     korvane::TextIn<kFileWidth> file(tconFile);
     return file.ok() ? S::call<&BVTab::TimeFuncLoadFile>(self, file.get()) : 0;
 }
 
 int32_t Ops::IsTConFileLoaded(Self *self) { return S::call<&BVTab::IsTConFileLoaded>(self); }
 
-int32_t Ops::TConSaveFile(Self *self, kvtk::Text tConFile, int32_t saveMode, int32_t saveForm) {
+int32_t Ops::TConSaveFile(Self *self, korvane::FileName tConFile, int32_t saveMode, int32_t saveForm) {
     korvane::TextIn<kFileWidth> file(tConFile);
     return file.ok() ? S::call<&BVTab::TConSaveFile>(self, file.get(), saveMode, saveForm) : 0;
 }

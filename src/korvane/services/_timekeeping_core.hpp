@@ -2,6 +2,7 @@
 // time-scale conversions, date-time groups, the timing-constants table, the
 // Greenwich angle and the prediction-control settings).
 #pragma once
+#include "korvane/data/_common.hpp"
 #include "kvtk/service.hpp"
 #include "korvane/wrappers/timekeeping_binding.hpp"
 
@@ -9,10 +10,10 @@
 #define TIMEKEEPING_OPS(X)                                                                          \
     X(TimeFuncInit, int32_t, (Self * self, int64_t apPtr))                                          \
     X(TimeFuncGetInfo, kvtk::Str, (Self * self))                                                    \
-    X(TConLoadFile, int32_t, (Self * self, kvtk::Text tconFile))                                    \
-    X(TimeFuncLoadFile, int32_t, (Self * self, kvtk::Text tconFile))                                \
+    X(TConLoadFile, int32_t, (Self * self, korvane::FileName tconFile))                                    \
+    X(TimeFuncLoadFile, int32_t, (Self * self, korvane::FileName tconFile))                                \
     X(IsTConFileLoaded, int32_t, (Self * self))                                                     \
-    X(TConSaveFile, int32_t, (Self * self, kvtk::Text tConFile, int32_t saveMode, int32_t saveForm)) \
+    X(TConSaveFile, int32_t, (Self * self, korvane::FileName tConFile, int32_t saveMode, int32_t saveForm)) \
     X(TConAddARec, int32_t,                                                                         \
       (Self * self, double refDs50UTC, double leapDs50UTC, double taiMinusUTC, double ut1MinusUTC,   \
        double ut1Rate, double polarX, double polarY))                                               \

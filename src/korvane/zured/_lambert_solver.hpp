@@ -1,23 +1,31 @@
-// Lambert's problem in universal variables: the conic arcs that carry a body
-// from r1 to r2 in a given time of flight under a central gravity mu.
+// Lambert's problem: the conic arcs that carry a body from r1 to r2 in a
+// given time of flight under a central gravity mu.
 //
-// With psi the universal variable (psi = chi^2 / a) and the Stumpff
-// functions c2, c3:
-//   A      = +-sqrt(r1 r2 (1 + cos dnu))       + for a transfer below 180 deg
-//   y(psi) = r1 + r2 + A (psi c3 - 1) / sqrt(c2)
-//   chi    = sqrt(y / c2)
-//   sqrt(mu) t(psi) = chi^3 c3 + A sqrt(y)
-//   f = 1 - y/r1,  g = A sqrt(y/mu),  gdot = 1 - y/r2
-//   v1 = (r2 - f r1) / g,  v2 = (gdot r2 - r1) / g
-// The zero-revolution arc has psi below 4 pi^2, where t(psi) rises
-// monotonically; an N-revolution arc has psi in ((2 N pi)^2, (2 (N+1) pi)^2),
-// where t(psi) rises without bound at both ends around one minimum, so each
-// time of flight at or above that minimum has two arcs.  Each root is found
-// by Newton's method on t(psi), kept inside a bracket by bisection.
+// Lancaster and Blanchard's variables, as Izzo (2015) uses them.  With the
+// chord c = |r2 - r1| and the semiperimeter s = (r1 + r2 + c) / 2:
+//   lambda^2 = 1 - c/s, lambda >= 0 for a transfer below 180 degrees
+//   T = sqrt(2 mu / s^3) tof, the time of flight without dimension
+//   x: 1 - x^2 = s / (2a); -1 < x < 1 on an ellipse, x > 1 on a hyperbola
+//   y = sqrt(1 - lambda^2 (1 - x^2))
+//   T(x) = ((psi + N pi) / sqrt(1 - x^2) + lambda y - x) / (1 - x^2),
+//   cos psi = x y + lambda (1 - x^2), sin psi = sqrt(1 - x^2) (y - lambda x).
+// The zero-revolution T(x) falls from infinity at x = -1 toward 0 as x grows;
+// with N revolutions T(x) on (-1, 1) rises without bound at both ends around
+// one minimum, so each time at or above that minimum has two arcs.  Each root
+// is found by Halley's method kept inside a bracket by bisection.
 //
-// Plain C++, no Python: the two solver modules share it.
+// x resolves every arc of a revolution count evenly, where the universal
+// variable crowds the small-angle and near-360-degree arcs against the ends of
+// its intervals.  Every difference that cancels as the angle nears 0, 180 or
+// 360 degrees (s - c, 1 - lambda^2, 1 -+ rho, y -+ lambda x, ...) is formed
+// from a product instead, and the velocities come from their radial and
+// transverse components, which stay exact where the Lagrange coefficient g
+// vanishes at 180 degrees.
+//
+// Plain C++, no Python: the two solver modules and the planners share it.
 #pragma once
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -30,12 +38,13 @@ struct Solution {
     Vec v2;  // velocity at r2
 };
 
-enum class Error { none, time_of_flight, mu, max_revs, zero_position, plane_undefined, no_convergence };
+enum class Error { none, not_finite, time_of_flight, mu, max_revs, zero_position, plane_undefined, no_convergence };
 
 inline const char *message(Error e) {
     switch (e) {
+    case Error::not_finite: return "positions, velocities and the time of flight must be finite";
     case Error::time_of_flight: return "time of flight must be above 0";
-    case Error::mu: return "gravitational parameter must be above 0";
+    case Error::mu: return "gravitational parameter must be finite and above 0";
     case Error::max_revs: return "max_revs must not be negative";
     case Error::zero_position: return "position vectors must not be zero";
     case Error::plane_undefined:
@@ -45,194 +54,288 @@ inline const char *message(Error e) {
     }
 }
 
-// The relative time-of-flight error every returned solution stays below.
-constexpr double kTolerance = 1e-10;
+inline bool finite(const Vec &v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
 
 namespace detail {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr double kEps = DBL_EPSILON;
 
+inline double ulp(double x) { return std::nextafter(std::fabs(x), HUGE_VAL) - std::fabs(x); }
 inline double dot(const Vec &a, const Vec &b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 inline double norm(const Vec &a) { return std::sqrt(dot(a, a)); }
 inline Vec cross(const Vec &a, const Vec &b) {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
-// c2 = (1 - cos sqrt(psi)) / psi, c3 = (sqrt(psi) - sin sqrt(psi)) / sqrt(psi)^3,
-// continued to negative psi with cosh and sinh; series near 0, where both
-// closed forms cancel.
-inline void stumpff(double psi, double &c2, double &c3) {
-    if (std::fabs(psi) < 1.0) {
-        double term2 = 0.5, term3 = 1.0 / 6.0;
-        c2 = term2;
-        c3 = term3;
-        for (int k = 1; k < 14; ++k) {
-            term2 *= -psi / ((2.0 * k + 1.0) * (2.0 * k + 2.0));
-            term3 *= -psi / ((2.0 * k + 2.0) * (2.0 * k + 3.0));
-            c2 += term2;
-            c3 += term3;
-        }
-    } else if (psi > 0) {
-        const double s = std::sqrt(psi), h = std::sin(0.5 * s);
-        c2 = 2.0 * h * h / psi;  // no cancellation near psi = (2 N pi)^2
-        c3 = (s - std::sin(s)) / (psi * s);
-    } else {
-        const double s = std::sqrt(-psi), h = std::sinh(0.5 * s);
-        c2 = 2.0 * h * h / -psi;
-        c3 = (std::sinh(s) - s) / (-psi * s);
+// Battin's hypergeometric function F(3, 1; 5/2; z) and its derivative, by
+// their series (|z| stays far below 1 where they are used).
+inline void battin(double z, double &f, double &df) {
+    double a = 1.0, zn = 1.0;  // a_n, z^n
+    f = 1.0;
+    df = 0.0;
+    for (int n = 0; n < 100; ++n) {
+        a *= (n + 3.0) / (n + 2.5);
+        df += (n + 1) * a * zn;
+        zn *= z;
+        const double term = a * zn;
+        f += term;
+        if (std::fabs(term) * (n + 2) <= 0.25 * kEps * std::fabs(f)) break;
     }
 }
 
+// T(x) and the derivatives Halley's method wants.  `err` bounds the rounding
+// of `t`; d2t is NaN where it is not formed.
+struct Times {
+    double t, dt, d2t, d3t, err;
+};
+
 struct Problem {
-    double r1n, r2n, A, mu, sqrt_mu, tof;
+    double lambda, oml2;  // lambda, and 1 - lambda^2 = c/s itself
+    double tstar;         // the time of flight sought, T
 
-    // y(psi), t(psi) and, where wanted, dt/dpsi.  False where y < 0 (no arc)
-    // or the numbers give out.
-    bool eval(double psi, double &y, double &t, double *dt = nullptr) const {
-        double c2, c3;
-        stumpff(psi, c2, c3);
-        y = r1n + r2n + A * (psi * c3 - 1.0) / std::sqrt(c2);
-        if (!(y >= 0.0) || !(c2 > 0.0)) return false;
-        const double chi = std::sqrt(y / c2);
-        t = (chi * chi * chi * c3 + A * std::sqrt(y)) / sqrt_mu;
-        if (!std::isfinite(t)) return false;
-        if (dt) {
-            double d;
-            if (std::fabs(psi) > 1e-4) {
-                d = std::pow(y / c2, 1.5) * ((c2 - 1.5 * c3 / c2) / (2.0 * psi) + 0.75 * c3 * c3 / c2) +
-                    A / 8.0 * (3.0 * c3 / c2 * std::sqrt(y) + A * std::sqrt(c2 / y));
-            } else {
-                d = std::sqrt(2.0) / 40.0 * std::pow(y, 1.5) + A / 8.0 * (std::sqrt(y) + A * std::sqrt(0.5 / y));
+    // Near the parabola of the zero-revolution arc T is Battin's series
+    // T = (eta^3 Q + 4 lambda eta) / 2, Q = 4/3 F(3, 1; 5/2; (1 - lambda - x eta) / 2),
+    // where the closed form subtracts nearly equal numbers.
+    static constexpr double kSeries = 0.02;
+    static constexpr double kCoarse = 1e-10;
+
+    // y - lambda x and y + lambda x, never subtracting nearly equal numbers.
+    double eta(double x, double y) const {
+        const double lx = lambda * x;
+        return lx > 0 ? oml2 / (y + lx) : y - lx;
+    }
+    double zeta(double x, double y) const {
+        const double lx = lambda * x;
+        return lx < 0 ? oml2 / (y - lx) : y + lx;
+    }
+
+    // T at x for m revolutions; with `derivatives`, its first three.
+    void time(double x, long m, bool derivatives, Times &out) const {
+        const double u = (1.0 - x) * (1.0 + x), l2 = lambda * lambda;
+        const double y = std::sqrt(oml2 + l2 * x * x), e = eta(x, y);
+        out.d2t = out.d3t = NAN;
+        if (m == 0 && x > 0 && std::fabs(u) < kSeries) {
+            double f, df;
+            const double s1 = 0.5 * (1.0 - lambda - x * e);
+            battin(s1, f, df);
+            const double q = 4.0 / 3.0 * f, e3 = e * e * e;
+            out.t = 0.5 * (e3 * q + 4.0 * lambda * e);
+            out.err = 4.0 * kEps * (std::fabs(e3 * q) + std::fabs(4.0 * lambda * e));
+            if (derivatives) {
+                const double de = -lambda * e / y, ds1 = -0.5 * (e + x * de);
+                out.dt = 0.5 * (3.0 * e * e * de * q + e3 * (4.0 / 3.0 * df) * ds1 + 4.0 * lambda * de);
             }
-            *dt = d / sqrt_mu;
+            return;
         }
-        return true;
+        // lambda y - x
+        const double b = lambda * x > 0 ? oml2 * (l2 * u - x * x) / (lambda * y + x) : lambda * y - x;
+        double a;  // (psi + m pi) / sqrt|u|
+        if (u > 0) {
+            const double su = std::sqrt(u);
+            const double c = x * lambda < 0 ? (x * x - l2 * u) / (x * y - lambda * u) : x * y + lambda * u;
+            a = (std::atan2(su * e, c) + m * kPi) / su;
+        } else {
+            const double su = std::sqrt(-u);
+            a = std::asinh(su * e) / su;
+        }
+        out.t = (a + b) / u;
+        out.err = 4.0 * kEps * (std::fabs(a) + std::fabs(b)) / std::fabs(u);
+        if (!derivatives) return;
+        // 2 lambda^3 x / y - 2
+        const double l3x = l2 * lambda * x;
+        const double w = l3x > 0 ? -2.0 * oml2 * (1.0 + l2 * x * x * (1.0 + l2)) / ((y + l3x) * y)
+                                 : 2.0 * (l3x - y) / y;
+        const double y2 = y * y, l3 = l2 * lambda;
+        out.dt = (3.0 * out.t * x + w) / u;
+        out.d2t = (3.0 * out.t + 5.0 * x * out.dt + 2.0 * oml2 * l3 / (y2 * y)) / u;
+        out.d3t = (7.0 * x * out.d2t + 8.0 * out.dt - 6.0 * oml2 * l3 * l2 * x / (y2 * y2 * y)) / u;
     }
 
-    // t(psi) - tof, where no arc (y < 0) counts as a time of 0.
-    double residual(double psi) const {
-        double y, t;
-        return eval(psi, y, t) ? t - tof : -tof;
-    }
-
-    // The root of t(psi) = tof between lo and hi, whose residuals differ in
-    // sign.  False when it cannot meet the tolerance.
-    bool root(double lo, double hi, double &psi_out) const {
-        double glo = residual(lo), ghi = residual(hi);
-        if (std::fabs(glo) <= 1e-13 * tof) { psi_out = lo; return true; }
-        if (std::fabs(ghi) <= 1e-13 * tof) { psi_out = hi; return true; }
-        double psi = 0.5 * (lo + hi), best = psi, best_g = HUGE_VAL;
+    // The root of T(x) = tstar between lo and hi, starting from x inside.
+    // T - tstar is positive toward lo when `falling`, negative otherwise.  An
+    // end that is not `*_known` is where T grows without bound (or, at
+    // hi = inf, falls to 0) and is never evaluated.  The root is the first x
+    // whose residual lies within T's own rounding or, once the bracket is
+    // down to neighbouring doubles, the better of the two.  There is none
+    // where one of them is a singular end (the root lies beyond the last
+    // double) or where neighbouring doubles step T by more than kCoarse of
+    // it (beside x = -1 or 1, after millennia of flight); a root pinned to
+    // 1e-10 of the time still keeps an orbit within centimetres per day.
+    bool root(long m, double lo, bool lo_known, double hi, bool hi_known, double x, bool falling,
+              double &out) const {
+        double best = NAN, best_g = HUGE_VAL, g_lo = HUGE_VAL, g_hi = HUGE_VAL;
+        bool crawled = false;  // the last step went to a neighbouring double
         for (int it = 0; it < 300; ++it) {
-            double y, t, dt = 0.0;  // set only where there is an arc
-            const bool arc = eval(psi, y, t, &dt);
-            const double g = arc ? t - tof : -tof;
-            if (std::fabs(g) < best_g) { best_g = std::fabs(g); best = psi; }
-            if (best_g <= 1e-13 * tof) break;
-            if ((g < 0) == (glo < 0)) { lo = psi; glo = g; } else { hi = psi; ghi = g; }
-            double next = arc && dt != 0.0 ? psi - g / dt : lo;
-            if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
-            if (next == psi || next <= lo || next >= hi) break;  // the bracket is down to rounding
-            psi = next;
-        }
-        psi_out = best;
-        return best_g < kTolerance * tof;
-    }
-
-    // The time-minimising psi of the N-revolution interval (a, b): where dt/dpsi changes sign.
-    double minimum(double a, double b) const {
-        double lo = a, hi = b;
-        for (int it = 0; it < 200; ++it) {
-            const double mid = 0.5 * (lo + hi);
-            if (mid <= lo || mid >= hi) break;
-            double y, t, dt;
-            if (eval(mid, y, t, &dt) && dt < 0) lo = mid; else hi = mid;
-        }
-        return 0.5 * (lo + hi);
-    }
-
-    // The point between `inner` and the interval end `end` (where t grows
-    // without bound) closest to `inner` on a halving scale whose time
-    // exceeds tof.
-    bool toward_end(double inner, double end, double &out) const {
-        for (int k = 1; k < 2000; ++k) {
-            const double p = end + (inner - end) * std::ldexp(1.0, -k);
-            if (p == end) break;
-            if (residual(p) > 0) { out = p; return true; }
+            Times t;
+            time(x, m, true, t);
+            if (std::isnan(t.t)) return false;
+            const double g = t.t - tstar;  // +inf where T overflows
+            if (std::fabs(g) < best_g) { best_g = std::fabs(g); best = x; }
+            if (std::fabs(g) <= t.err) { out = x; return true; }
+            if ((g > 0) == falling) {
+                lo = x;
+                g_lo = g;
+                lo_known = true;
+            } else {
+                hi = x;
+                g_hi = g;
+                hi_known = true;
+            }
+            double next = NAN;
+            if (!crawled && std::isfinite(g) && t.dt != 0) {
+                const double den = t.dt * t.dt - 0.5 * g * t.d2t;
+                next = std::isfinite(t.d2t) && den != 0 ? x - g * t.dt / den : x - g / t.dt;
+            }
+            // a step below one unit in the last place goes to the neighbour,
+            // whose residual closes the bracket or shows the step fell short
+            crawled = std::fabs(next - x) < ulp(x);
+            if (crawled)
+                next = std::nextafter(x, (g > 0) == (t.dt > 0) ? -HUGE_VAL : HUGE_VAL);
+            else if (!(next > lo && next < hi))
+                next = std::isfinite(hi) ? 0.5 * (lo + hi) : std::fmax(2.0 * x, x + 1.0);
+            if (!(next > lo && next < hi)) {
+                if (!lo_known || !hi_known || !(std::fabs(g_hi - g_lo) <= kCoarse * tstar)) return false;
+                out = best;
+                return true;
+            }
+            x = next;
         }
         return false;
     }
 
-    bool velocities(const Vec &r1, const Vec &r2, double psi, Solution &s) const {
-        double y, t;
-        if (!eval(psi, y, t)) return false;
-        const double f = 1.0 - y / r1n, g = A * std::sqrt(y / mu), gdot = 1.0 - y / r2n;
-        if (g == 0.0) return false;
-        for (int i = 0; i < 3; ++i) {
-            s.v1[i] = (r2[i] - f * r1[i]) / g;
-            s.v2[i] = (gdot * r2[i] - r1[i]) / g;
+    // The x of the least T for m >= 1 revolutions: where dT/dx changes sign.
+    double minimum(long m) const {
+        double lo = -1.0, hi = 1.0, x = 0.0;
+        for (int it = 0; it < 100; ++it) {
+            Times t;
+            time(x, m, true, t);
+            if (!(t.dt != 0)) return x;
+            if (t.dt < 0) lo = x; else hi = x;
+            const double den = t.d2t * t.d2t - 0.5 * t.dt * t.d3t;
+            double next = den != 0 ? x - t.dt * t.d2t / den : NAN;
+            if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+            if (std::fabs(next - x) <= 1e-14 || next <= lo || next >= hi) return next;
+            x = next;
         }
-        return true;
+        return x;
+    }
+};
+
+// What turns a root x into velocities: the transfer's own axes and lengths.
+struct Frame {
+    Vec ir1, ir2, it1, it2;   // radial and transverse unit vectors at r1 and r2
+    double r1n, r2n, gamma;   // |r1|, |r2|, sqrt(mu s / 2)
+    double omr, opr, sigma;   // 1 - rho, 1 + rho, sqrt(1 - rho^2) with rho = (|r1| - |r2|) / c
+
+    bool velocities(const Problem &p, double x, Solution &s) const {
+        const double y = std::sqrt(p.oml2 + p.lambda * p.lambda * x * x), ly = p.lambda * y;
+        const double vr1 = gamma * (ly * omr - x * opr) / r1n, vr2 = -gamma * (ly * opr - x * omr) / r2n;
+        const double vt = gamma * sigma * p.zeta(x, y);
+        for (int i = 0; i < 3; ++i) {
+            s.v1[i] = vr1 * ir1[i] + vt / r1n * it1[i];
+            s.v2[i] = vr2 * ir2[i] + vt / r2n * it2[i];
+        }
+        return finite(s.v1) && finite(s.v2);
     }
 };
 
 } // namespace detail
 
 // Every solution with at most `max_revs` revolutions: the zero-revolution
-// one first, then for N = 1, 2, ... the two N-revolution ones (smaller psi
-// first) while the time of flight reaches that N's minimum.  `prograde`:
-// the transfer angle is below 180 degrees when the z component of r1 x r2 is
-// positive or zero, above it otherwise; retrograde the reverse.
+// one first, then for N = 1, 2, ... the two N-revolution ones (the one of the
+// smaller semi-major axis... of the larger x first) while the time of flight
+// reaches that N's minimum.  `prograde`: the transfer angle is below 180
+// degrees when the z component of r1 x r2 is positive or zero, above it
+// otherwise; retrograde the reverse.  A root that no double can represent is
+// left out; only when none is left does the solve fail.
 inline Error solve(const Vec &r1, const Vec &r2, double tof, double mu, bool prograde, long max_revs,
                    std::vector<Solution> &out) {
     using namespace detail;
+    out.clear();
+    if (!finite(r1) || !finite(r2) || !std::isfinite(tof)) return Error::not_finite;
     if (!(tof > 0)) return Error::time_of_flight;
-    if (!(mu > 0)) return Error::mu;
+    if (!(mu > 0) || !std::isfinite(mu)) return Error::mu;
     if (max_revs < 0) return Error::max_revs;
     const double r1n = norm(r1), r2n = norm(r2);
     if (!(r1n > 0) || !(r2n > 0)) return Error::zero_position;
-    const Vec c = cross(r1, r2);
-    if (!(norm(c) > 1e-12 * r1n * r2n)) return Error::plane_undefined;
-    double cos_dnu = dot(r1, r2) / (r1n * r2n);
-    cos_dnu = cos_dnu > 1.0 ? 1.0 : cos_dnu < -1.0 ? -1.0 : cos_dnu;
-    const bool short_way = prograde ? c[2] >= 0 : c[2] < 0;
-    Problem p{r1n, r2n, (short_way ? 1.0 : -1.0) * std::sqrt(r1n * r2n * (1.0 + cos_dnu)), mu, std::sqrt(mu), tof};
+    if (!std::isfinite(r1n * r2n)) return Error::no_convergence;  // beyond the range of doubles
+    const Vec h = cross(r1, r2);
+    const double hn = norm(h);
+    if (!(hn > 1e-12 * r1n * r2n)) return Error::plane_undefined;
 
-    out.clear();
-    Solution s;
-    double psi;
+    // 1 + cos and 1 - cos of the angle between r1 and r2, each from the form that does not cancel
+    const double cosv = dot(r1, r2) / r1n / r2n, sinv = hn / r1n / r2n;
+    const double opc = cosv >= 0 ? 1.0 + cosv : sinv * sinv / (1.0 - cosv);
+    const double omc = cosv >= 0 ? sinv * sinv / (1.0 + cosv) : 1.0 - cosv;
+    const Vec d{r2[0] - r1[0], r2[1] - r1[1], r2[2] - r1[2]};
+    const double c = norm(d), s = 0.5 * (r1n + r2n + c);
+    const double s_c = r1n * r2n * opc / (r1n + r2n + c);  // s - c
+    const bool short_way = prograde ? h[2] >= 0 : h[2] < 0;
 
-    // Zero revolutions: t rises from (at most) 0 toward infinity at 4 pi^2.
-    const double top = 4.0 * kPi * kPi;
-    double lo, hi;
-    if (p.residual(0.0) < 0) {
-        lo = 0.0;
-        if (!p.toward_end(0.0, top, hi)) return Error::no_convergence;
-    } else {
-        hi = 0.0;
-        lo = -1.0;
-        while (p.residual(lo) >= 0) {
-            lo *= 2.0;
-            if (lo < -4e5) return Error::no_convergence;  // beyond, sinh overflows
-        }
+    Problem p;
+    p.lambda = (short_way ? 1.0 : -1.0) * std::sqrt(s_c / s);
+    p.oml2 = c / s;
+    p.tstar = std::sqrt(2.0 * mu / s) / s * tof;
+    if (!(p.tstar > 0) || !std::isfinite(p.tstar)) return Error::no_convergence;
+
+    Frame f;
+    f.r1n = r1n;
+    f.r2n = r2n;
+    f.gamma = std::sqrt(0.5 * mu * s);
+    const double dr = r1n - r2n;
+    const double wide = 2.0 * r1n * r2n * omc / (c + std::fabs(dr)) / c;  // the one of 1 -+ rho that cancels
+    f.omr = dr > 0 ? wide : (c - dr) / c;
+    f.opr = dr > 0 ? (c + dr) / c : wide;
+    f.sigma = std::sqrt(f.omr * f.opr);
+    const double orient = short_way ? 1.0 / hn : -1.0 / hn;
+    const Vec n{h[0] * orient, h[1] * orient, h[2] * orient};
+    for (int i = 0; i < 3; ++i) {
+        f.ir1[i] = r1[i] / r1n;
+        f.ir2[i] = r2[i] / r2n;
     }
-    if (!p.root(lo, hi, psi) || !p.velocities(r1, r2, psi, s)) return Error::no_convergence;
-    out.push_back(s);
+    f.it1 = cross(n, f.ir1);
+    f.it2 = cross(n, f.ir2);
 
-    for (long n = 1; n <= max_revs; ++n) {
-        const double a = 4.0 * kPi * kPi * n * n, b = 4.0 * kPi * kPi * (n + 1) * (n + 1);
-        const double m = p.minimum(a, b);
-        double y, tmin;
-        if (!p.eval(m, y, tmin)) return Error::no_convergence;
-        if (tof < tmin) break;  // more revolutions need longer still
-        double left, right, psi_l, psi_r;
-        if (!p.toward_end(m, a, left) || !p.toward_end(m, b, right)) return Error::no_convergence;
-        if (!p.root(left, m, psi_l) || !p.root(m, right, psi_r)) return Error::no_convergence;
-        if (!p.velocities(r1, r2, psi_l, s)) return Error::no_convergence;
-        out.push_back(s);
-        if (!p.velocities(r1, r2, psi_r, s)) return Error::no_convergence;
-        out.push_back(s);
+    const double lambda = p.lambda, T = p.tstar;
+    Solution sol;
+    double x;
+
+    // Zero revolutions, from Izzo's first guess: T(0) = T00, T(1) = T1.
+    {
+        const double sq = std::sqrt(p.oml2);
+        const double t00 = std::atan2(sq, lambda) + lambda * sq;
+        const double t1 = 2.0 / 3.0 * (lambda > 0 ? p.oml2 * (1.0 + lambda + lambda * lambda) / (1.0 + lambda)
+                                                   : 1.0 - lambda * lambda * lambda);
+        double x0;
+        if (T >= t00)
+            x0 = std::pow(t00 / T, 2.0 / 3.0) - 1.0;
+        else if (T <= t1)
+            x0 = t1 * (t1 - T) / (0.4 * (1.0 - lambda * lambda * lambda * lambda * lambda) * T) + 1.0;
+        else
+            x0 = std::pow(T / t00, 0.69314718055994531 / std::log(t1 / t00)) - 1.0;
+        if (!(x0 > -1.0) || !std::isfinite(x0)) x0 = 0.0;
+        if (p.root(0, -1.0, false, HUGE_VAL, false, x0, true, x) && f.velocities(p, x, sol)) out.push_back(sol);
     }
-    return Error::none;
+
+    // N revolutions: T(x) > N pi everywhere, so no N above T / pi has an arc.
+    const double most = std::floor(T / kPi);
+    const long top = most < (double)max_revs ? (long)most : max_revs;
+    for (long m = 1; m <= top; ++m) {
+        const double xm = p.minimum(m);
+        Times tm;
+        p.time(xm, m, false, tm);
+        if (!(tm.t <= T)) break;  // more revolutions need longer still
+        const double mp = m * kPi;
+        double k = std::pow(8.0 * T / mp, 2.0 / 3.0), xr = (k - 1.0) / (k + 1.0);
+        k = std::pow((mp + kPi) / (8.0 * T), 2.0 / 3.0);
+        double xl = (k - 1.0) / (k + 1.0);
+        if (!(xr > xm && xr < 1.0)) xr = 0.5 * (xm + 1.0);
+        if (!(xl > -1.0 && xl < xm)) xl = 0.5 * (xm - 1.0);
+        if (p.root(m, xm, true, 1.0, false, xr, false, x) && f.velocities(p, x, sol)) out.push_back(sol);
+        if (p.root(m, -1.0, false, xm, true, xl, true, x) && f.velocities(p, x, sol)) out.push_back(sol);
+    }
+    return out.empty() ? Error::no_convergence : Error::none;
 }
 
 } // namespace lambert

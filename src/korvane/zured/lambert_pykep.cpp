@@ -8,6 +8,7 @@
 #include "kvtk/methodtype.hpp"
 #include "kvtk/module.hpp"
 #include "kvtk/typeimport.hpp"
+#include <new>
 #include <vector>
 
 using kvtk::Ref;
@@ -95,7 +96,13 @@ PyObject *tp_new(PyTypeObject *t, PyObject *args, PyObject *kw) {
         return self.release();
     }
     std::vector<lambert::Solution> solutions;
-    lambert::Error e = lambert::solve(components(a[0]), components(a[1]), tof, mu, prograde != 0, max_revs, solutions);
+    lambert::Error e;
+    try {
+        e = lambert::solve(components(a[0]), components(a[1]), tof, mu, prograde != 0, max_revs, solutions);
+    } catch (const std::bad_alloc &) {  // two solutions per revolution asked for: as many as memory holds
+        PyErr_NoMemory();
+        return nullptr;
+    }
     if (e != lambert::Error::none) {
         PyErr_SetString(PyExc_ValueError, lambert::message(e));
         return nullptr;
@@ -176,7 +183,8 @@ constexpr const char *kDoc =
     "positive or zero, else above it; retrograde the reverse. max_revs: the most full\n"
     "revolutions an arc may make. v1_list and v2_list hold the velocities at r1 and r2:\n"
     "the zero-revolution solution first, then two solutions for each number of\n"
-    "revolutions up to max_revs that the time of flight allows.";
+    "revolutions up to max_revs that the time of flight allows. An arc whose time of\n"
+    "flight no double resolves (beside the parabola, after millennia) is left out.";
 
 bool exec_module(PyObject *m) {
     vector3 = kvtk::import_class("geomkit.vector3", "Vector3", sizeof(Vector3Object), &vector3_vtab);

@@ -4,6 +4,7 @@
 // its objects as the function does).
 #include "korvane/zured/maneuver.hpp"
 #include "korvane/data/_geomkit.hpp"
+#include "korvane/zured/_lambert_solver.hpp"
 #include "korvane/zured/lambert.hpp"
 #include "korvane/zured/lambert_pykep.hpp"
 #include "kvtk/args.hpp"
@@ -132,6 +133,14 @@ PyObject *vector_item(PyObject *seq, Py_ssize_t i) {
     return v.release();
 }
 
+// A Vector3 whose components are all finite; else ValueError, as the solvers raise it.
+bool finite_vector(PyObject *v) {
+    const double *d = reinterpret_cast<Vector3Object *>(v)->data;
+    if (lambert::finite({d[0], d[1], d[2]})) return true;
+    PyErr_SetString(PyExc_ValueError, lambert::message(lambert::Error::not_finite));
+    return false;
+}
+
 // receiver - other, through the receiver's C-level subtract.
 PyObject *subtract(PyObject *receiver, PyObject *other) {
     auto *r = reinterpret_cast<Vector3Object *>(receiver);
@@ -174,6 +183,12 @@ bool check_vectors(PyObject *r_initial, PyObject *v_initial, PyObject *r_final, 
 // Every solution as (first burn, second burn); the four vectors are Vector3s.
 PyObject *plan_lambert_body(PyObject *r_initial, PyObject *v_initial, double time_sec, PyObject *r_final,
                             PyObject *v_final, double deltat_sec, bool is_prograde, int max_revs) {
+    if (!std::isfinite(deltat_sec)) {
+        PyErr_SetString(PyExc_ValueError, lambert::message(lambert::Error::not_finite));
+        return nullptr;
+    }
+    if (!finite_vector(r_initial) || !finite_vector(v_initial) || !finite_vector(r_final) || !finite_vector(v_final))
+        return nullptr;
     Ref revs(PyLong_FromLong(max_revs));
     if (!revs) return nullptr;
     Ref problem(solve(r_initial, r_final, deltat_sec, is_prograde, revs.get()));
@@ -305,11 +320,13 @@ PyObject *burn_at(PyObject *state, PyObject *delta_v) {
 // at the end, printed, as a tuple.
 PyObject *two_burns(PyObject *start, PyObject *end, PyObject *v1, PyObject *v2) {
     Ref start_vel(attr(start, KV_STR("vel")));
-    if (!start_vel || !is_vector(start_vel.get())) return nullptr;
+    if (!start_vel || !is_vector(start_vel.get()) || !finite_vector(start_vel.get())) return nullptr;
     Ref dv1(subtract(v1, start_vel.get()));
     if (!dv1) return nullptr;
     Ref end_vel(attr(end, KV_STR("vel")));
     if (!end_vel) return nullptr;
+    // an end velocity of another class answers subtract by itself
+    if (PyObject_TypeCheck(end_vel.get(), vector3_class) && !finite_vector(end_vel.get())) return nullptr;
     Ref dv2(PyObject_CallMethodOneArg(end_vel.get(), KV_STR("subtract"), v2));
     if (!dv2 || !is_vector(dv2.get())) return nullptr;
     Ref first(burn_at(start, dv1.get()));

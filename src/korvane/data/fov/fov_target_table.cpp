@@ -28,7 +28,6 @@ struct List : kvtk::ListDefaults {
     using VTab = FovTargetListVTab;
     using Element = double;
     using Row = Target;
-    static constexpr Py_ssize_t width = kFovTargetWidth;
     static constexpr Py_ssize_t fixed_rows = kFovTargetRows;
     static constexpr const char *cls = "korvane.data.fov.fov_target_table.FovTargetList";
     static constexpr const char *doc =

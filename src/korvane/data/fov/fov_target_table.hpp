@@ -27,9 +27,11 @@ struct FovTargetListVTab {
     double *(*to_ptr)(FovTargetListObject *self);
 };
 
-// storage: 128 rows of kFovTargetWidth doubles; view: shape (128, 9); items: `fov_target`
-struct FovTargetListObject : kvtk::ListFields<FovTargetListVTab> {};
-
 constexpr Py_ssize_t kFovTargetRows = 128;
 constexpr Py_ssize_t kFovTargetWidth = 9;  // values per row
+
+// storage: 128 rows of kFovTargetWidth doubles; view: shape (128, 9); items: `fov_target`
+struct FovTargetListObject : kvtk::ListFields<FovTargetListVTab> {
+    static constexpr Py_ssize_t row_width = kFovTargetWidth;
+};
 enum FovTargetColumn { kFovId = 0, kFovType = 1, kFovElem1 = 2, kFovElem2 = 3, kFovElem3 = 4, kFovSize = 8 };

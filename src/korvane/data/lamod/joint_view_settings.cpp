@@ -39,6 +39,7 @@ struct Decl : kvtk::ArrayDefaults {
     static constexpr std::array fields = {
         kvtk::field::Int32::def("view_option", offsetof(Object, view_option), 0, "The view option 0-4\n" VIEW_OPTIONS)};
     static constexpr bool pickles = false;
+    static constexpr const char *property_order[] = {"view_option", "sensors", "sensor1", "sensor2", "sensor3"};
 };
 
 bool exec_module(PyObject *m) { return kvtk::ArrayRecord<Decl>::ready(m); }

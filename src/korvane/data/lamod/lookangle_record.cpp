@@ -48,6 +48,8 @@ struct Decl : kvtk::ArrayDefaults {
     static constexpr PyObject *Object::*objects[] = {&Object::sen_elts, &Object::sat_elts};
     static constexpr const char *used_in[] = {"LamodService.LamodComputeLookAngle"};
     static constexpr bool pickles = false;
+    static constexpr const char *property_order[] = {"look_code", "look_array", "time_utc", "time_mse", "el",
+                                                     "az", "rng", "rng_rate", "sen_elts", "sat_elts"};
 
     // The look code starts at -1 (nothing written yet); each state record is new.
     static bool construct(Object *self) {

@@ -54,6 +54,9 @@ struct Decl : kvtk::ArrayDefaults {
     static constexpr PyObject *Object::*objects[] = {&Object::sun_uv, &Object::moon_uv};
     static constexpr const char *used_in[] = {"LamodService.LamodGetOrbSenViewdata"};
     static constexpr bool pickles = false;
+    static constexpr const char *property_order[] = {
+        "sun_uv", "moon_uv", "moon_sen_sat", "sun_earth_sat", "sun_earth_sen", "sun_sen_sat", "solar_aspect_angle",
+        "boresight1", "boresight2", "boresight_az1", "boresight_az2", "boresight_el1", "boresight_el2"};
 
     // Two vectors of the record's own: none is shared between records.
     static bool construct(Object *self) {

@@ -25,7 +25,6 @@ struct List : kvtk::ListDefaults {
     using VTab = RiseCulmSetListVTab;
     using Element = double;
     using Row = Pass;
-    static constexpr Py_ssize_t width = kRiseCulmSetWidth;
     static constexpr const char *cls = "korvane.data.lamod.pass_event_table.RiseCulmSetList";
     static constexpr const char *doc =
         "List of rise/culmination/set times in days since 1950 TAI of the possible passes\n"

@@ -26,9 +26,9 @@ struct RiseCulmSetListVTab {
 };
 
 // storage: the rows (None for size 0); view: shape (size, 3); items: `rise_culm_set_times`
-struct RiseCulmSetListObject : kvtk::ListFields<RiseCulmSetListVTab> {};
-
-constexpr Py_ssize_t kRiseCulmSetWidth = 3;  // values per row
+struct RiseCulmSetListObject : kvtk::ListFields<RiseCulmSetListVTab> {
+    static constexpr Py_ssize_t row_width = 3;  // rise, culmination, set
+};
 
 // The number of rows the list holds (0 without rows).
 inline Py_ssize_t RiseCulmSetList_count(const RiseCulmSetListObject *list) { return kvtk::list_count(list); }
