@@ -5,6 +5,7 @@
 //   using C = geomkit::Components<Vector2Object, Vector2VTab, 2>;
 //   C::exec(m, "geomkit.vector2.Vector2", "Vector2", {"x", "y"}, doc, methods)
 #pragma once
+#include "kvtk/construct.hpp"
 #include "kvtk/convert.hpp"
 #include "kvtk/plainclass.hpp"
 #include <array>
@@ -71,6 +72,23 @@ struct Components : kvtk::PlainClass<Object, VTab> {
         return 0;
     }
 
+    // The class called itself: the components given by position as floats
+    // (the usual call) are taken here; any other call goes the host's way,
+    // whose parse gives its own messages.
+    static PyObject *construct(PyTypeObject *t, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames) {
+        if (KV_UNLIKELY(kwnames || nargs > (Py_ssize_t)N)) return kvtk::call_as_host((PyObject *)t, args, nargs, kwnames);
+        double v[N] = {};
+        for (Py_ssize_t i = 0; i < nargs; ++i) {
+            if (KV_UNLIKELY(!PyFloat_CheckExact(args[i]))) return kvtk::call_as_host((PyObject *)t, args, nargs, kwnames);
+            v[i] = PyFloat_AS_DOUBLE(args[i]);
+        }
+        PyObject *o = kvtk::allocate(t);
+        if (!o) return nullptr;
+        reinterpret_cast<Object *>(o)->vtab = &Base::vtab;
+        for (size_t i = 0; i < N; ++i) reinterpret_cast<Object *>(o)->data[i] = narrow(v[i]);
+        return o;
+    }
+
     static PyObject *repr(PyObject *self) {
         kvtk::Ref items(PyTuple_New(N));
         if (!items) return nullptr;
@@ -91,7 +109,9 @@ struct Components : kvtk::PlainClass<Object, VTab> {
         for (size_t i = 0; i < N; ++i)
             getset[i] = {names[i], get, set, nullptr, reinterpret_cast<void *>(i)};
         Base::vtab.to_ptr = &to_ptr;
-        return Base::ready(m, full_name, short_name, doc, getset, methods, init, repr);
+        if (!Base::ready(m, full_name, short_name, doc, getset, methods, init, repr)) return false;
+        kvtk::set_construct<&construct>(Base::type);
+        return true;
     }
 };
 

@@ -46,7 +46,10 @@
 //
 // visited in that order, set to None when the collector clears the record,
 // released in that order with it (`construct` gives them their values; they
-// are null until then).
+// are null until then).  Where each holds a new instance of a class, the
+// classes in the same order make them before the record is allocated:
+//
+//       static constexpr PyTypeObject *const *object_classes[] = {&pos_vel_llh, &pos_vel_llh};
 //
 // Plain fields beside the array, as field definitions (fields.hpp), each a property:
 //
@@ -79,6 +82,7 @@
 // `extra_getset` adds properties (null-terminated).
 #pragma once
 #include "callargs.hpp"
+#include "construct.hpp"
 #include "fields.hpp"
 #include "methodtype.hpp"
 #include "pickle.hpp"
@@ -199,6 +203,8 @@ template <class D, class = void> struct HasFields : std::false_type {};
 template <class D> struct HasFields<D, std::void_t<decltype(D::fields)>> : std::true_type {};
 template <class D, class = void> struct HasReadOnlyFields : std::false_type {};
 template <class D> struct HasReadOnlyFields<D, std::void_t<decltype(D::read_only_fields)>> : std::true_type {};
+template <class D, class = void> struct HasObjectClasses : std::false_type {};
+template <class D> struct HasObjectClasses<D, std::void_t<decltype(D::object_classes)>> : std::true_type {};
 template <class D, class = void> struct HasPropertyOrder : std::false_type {};
 template <class D> struct HasPropertyOrder<D, std::void_t<decltype(D::property_order)>> : std::true_type {};
 template <class D, class = void> struct HasSecondArray : std::false_type {};
@@ -300,29 +306,84 @@ struct ArrayRecord {
 
     // The elements given by position or keyword, converted in index order;
     // an element not given is 0.
-    static bool values_from_args(PyObject *args, PyObject *kwds, T values[N]) {
-        PyObject *given[n_elements ? n_elements : 1];
-        if (!parse_optional("__init__", args, kwds, names, (Py_ssize_t)n_elements, 0, given)) return false;
+    static bool values_from_given(PyObject *const *given, T values[N]) {
         for (Py_ssize_t i = 0; i < N; ++i) values[i] = T{};
         for (size_t i = 0; i < n_elements; ++i)
             if (given[i] && !to_c(given[i], &values[i])) return false;
         return true;
     }
 
+    static constexpr size_t n_made = [] {
+        if constexpr (HasObjectClasses<Decl>::value) {
+            static_assert(sizeof(Decl::object_classes) / sizeof(Decl::object_classes[0]) ==
+                              sizeof(Decl::objects) / sizeof(Decl::objects[0]),
+                          "one class per object field");
+            return sizeof(Decl::object_classes) / sizeof(Decl::object_classes[0]);
+        } else {
+            return size_t(0);
+        }
+    }();
+
+    // The new objects of the object fields that hold a new instance of their
+    // class (`object_classes`), made before the record is, in field order.
+    static bool make_objects([[maybe_unused]] PyObject **made) {
+        if constexpr (HasObjectClasses<Decl>::value) {
+            for (size_t i = 0; i < n_made; ++i) {
+                made[i] = call_no_args(reinterpret_cast<PyObject *>(*Decl::object_classes[i]));
+                if (!made[i]) {
+                    while (i--) Py_DECREF(made[i]);
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    // The record's storage set up in a new object `obj` (its elements `values`
+    // where it takes them from its arguments, its object fields `made`).
+    static PyObject *finish(PyObject *obj, [[maybe_unused]] const T *values, [[maybe_unused]] PyObject **made) {
+        if (!obj) {
+            for (size_t i = 0; i < n_made; ++i) Py_DECREF(made[i]);
+            return nullptr;
+        }
+        Ref o(obj);
+        Object *self = reinterpret_cast<Object *>(o.get());
+        self->vtab = &vtab;
+        if constexpr (HasObjectClasses<Decl>::value)
+            for (size_t i = 0; i < n_made; ++i) self->*(Decl::objects[i]) = made[i];
+        if constexpr (Decl::values_from_arguments) std::memcpy(self->*(Decl::array), values, sizeof(T) * N);
+        if constexpr (HasView<Decl>::value) set_over(self->*(Decl::view), self->*(Decl::array), N);
+        if (!Decl::construct(self)) return nullptr;
+        return o.release();
+    }
+
     static PyObject *tp_new(PyTypeObject *t, PyObject *args, PyObject *kwds) {
         T values[N];
         if constexpr (Decl::values_from_arguments) {
             static_assert(!Decl::pickles, "a record made from its arguments does not pickle");
-            if (!values_from_args(args, kwds, values)) return nullptr;
+            PyObject *given[n_elements ? n_elements : 1];
+            if (!parse_optional("__init__", args, kwds, names, (Py_ssize_t)n_elements, 0, given) ||
+                !values_from_given(given, values))
+                return nullptr;
         }
-        Ref o(new_instance(t));
-        if (!o) return nullptr;
-        Object *self = reinterpret_cast<Object *>(o.get());
-        self->vtab = &vtab;
-        if constexpr (Decl::values_from_arguments) std::memcpy(self->*(Decl::array), values, sizeof values);
-        if constexpr (HasView<Decl>::value) set_over(self->*(Decl::view), self->*(Decl::array), N);
-        if (!Decl::construct(self)) return nullptr;
-        return o.release();
+        PyObject *made[n_made ? n_made : 1];
+        if (!make_objects(made)) return nullptr;
+        return finish(new_instance(t), values, made);
+    }
+
+    // The class called itself: what tp_new does (the initialiser ignores its
+    // arguments), from the call's own arguments.
+    static PyObject *make(PyTypeObject *t, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames) {
+        T values[N];
+        if constexpr (Decl::values_from_arguments) {
+            PyObject *given[n_elements ? n_elements : 1];
+            if (!parse_optional("__init__", args, nargs, kwnames, names, (Py_ssize_t)n_elements, 0, given) ||
+                !values_from_given(given, values))
+                return nullptr;
+        }
+        PyObject *made[n_made ? n_made : 1];
+        if (!make_objects(made)) return nullptr;
+        return finish(allocate(t), values, made);
     }
 
     static PyObject *get_view(PyObject *o, void *) {
@@ -478,6 +539,7 @@ struct ArrayRecord {
         type.tp_getset = getset.data();
         type.tp_methods = methods;
         if (!ready_type(&type, signature()) || !publish_vtable(&type, &vtab)) return false;
+        set_construct<make>(type);
         if (PyModule_AddObject(m, short_name, new_ref((PyObject *)&type)) < 0) return false;
         if constexpr (Decl::pickles) return Pickle::init(m);
         return true;

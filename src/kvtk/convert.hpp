@@ -61,11 +61,26 @@ inline PyObject *as_int_object(PyObject *o) {
     return r;
 }
 
-inline bool to_c(PyObject *o, int64_t *out) {
-    if (KV_LIKELY(PyLong_CheckExact(o))) {
-        long long v = PyLong_AsLongLong(o);
-        if (v == -1 && PyErr_Occurred()) return false;
-        *out = v;
+// The value of an exact int when it fits a C long, in the fewest calls the
+// host offers (its compact-value test where it has one); false, with no
+// error set, when it does not fit.
+KV_INLINE bool exact_int_value(PyObject *o, long *out) {
+#if PY_VERSION_HEX >= 0x030C0000
+    if (KV_LIKELY(PyUnstable_Long_IsCompact(reinterpret_cast<PyLongObject *>(o)))) {
+        *out = (long)PyUnstable_Long_CompactValue(reinterpret_cast<PyLongObject *>(o));
+        return true;
+    }
+#endif
+    int overflow;
+    *out = PyLong_AsLongAndOverflow(o, &overflow);
+    return overflow == 0;
+}
+
+KV_INLINE bool to_c(PyObject *o, int64_t *out) {
+    static_assert(sizeof(long) == 8 || sizeof(long) == 4, "a C long of 32 or 64 bits");
+    long small;
+    if (KV_LIKELY(PyLong_CheckExact(o)) && sizeof(long) == 8 && exact_int_value(o, &small)) {
+        *out = small;
         return true;
     }
     Ref i(as_int_object(o));
@@ -76,16 +91,19 @@ inline bool to_c(PyObject *o, int64_t *out) {
     return true;
 }
 
-inline bool to_c(PyObject *o, int32_t *out) {
+KV_INLINE bool to_c(PyObject *o, int32_t *out) {
     long v;
     if (KV_LIKELY(PyLong_CheckExact(o))) {
-        v = PyLong_AsLong(o);
+        if (!exact_int_value(o, &v)) {
+            PyErr_SetString(PyExc_OverflowError, "Python int too large to convert to C long");
+            return false;
+        }
     } else {
         Ref i(as_int_object(o));
         if (!i) return false;
         v = PyLong_AsLong(i.get());
+        if (v == -1 && PyErr_Occurred()) return false;
     }
-    if (v == -1 && PyErr_Occurred()) return false;
     if (v < INT32_MIN || v > INT32_MAX) {
         // The library's int is a C long on its home platform: same message there.
         PyErr_SetString(PyExc_OverflowError, "Python int too large to convert to C long");
@@ -95,7 +113,7 @@ inline bool to_c(PyObject *o, int32_t *out) {
     return true;
 }
 
-inline bool to_c(PyObject *o, double *out) {
+KV_INLINE bool to_c(PyObject *o, double *out) {
     double v = PyFloat_CheckExact(o) ? PyFloat_AS_DOUBLE(o) : PyFloat_AsDouble(o);
     if (v == -1.0 && PyErr_Occurred()) return false;
     *out = v;

@@ -15,7 +15,11 @@
 #if defined(__GNUC__)
 #define KV_LIKELY(x) __builtin_expect(!!(x), 1)
 #define KV_UNLIKELY(x) __builtin_expect(!!(x), 0)
+#define KV_INLINE inline __attribute__((always_inline))
+#define KV_COLD __attribute__((noinline, cold))
 #else
+#define KV_INLINE inline
+#define KV_COLD
 #define KV_LIKELY(x) (x)
 #define KV_UNLIKELY(x) (x)
 #endif
@@ -52,6 +56,19 @@ inline PyTypeObject blank_type() {
 }
 
 inline PyObject *new_ref(PyObject *o) { Py_INCREF(o); return o; }
+
+// `callable()`, through its vectorcall entry straight away where it has one
+// (the toolkit's classes do): the internal creations of records and keys.
+inline PyObject *call_no_args(PyObject *callable) {
+    // A class whose metaclass is the host's own: its entry is its tp_vectorcall.
+    vectorcallfunc f = Py_TYPE(callable) == &PyType_Type ? reinterpret_cast<PyTypeObject *>(callable)->tp_vectorcall
+                                                          : PyVectorcall_Function(callable);
+    if (!f) return PyObject_CallNoArgs(callable);
+    PyObject *r = f(callable, nullptr, 0, nullptr);
+    if (KV_UNLIKELY(!r) && !PyErr_Occurred())
+        PyErr_Format(PyExc_SystemError, "%R returned NULL without setting an exception", callable);
+    return r;
+}
 
 // A new instance of `t` as the host's object.__new__ makes it: besides the
 // allocation, an interpreter-level subclass gets its instance attributes

@@ -34,8 +34,8 @@ struct Def {
     T &at(PyObject *o) const {
         return *reinterpret_cast<T *>(reinterpret_cast<char *>(o) + offset);
     }
-    bool is_object() const { return kind == Kind::Text || kind == Kind::Instance; }
-    bool is_number() const { return !is_object(); }
+    constexpr bool is_object() const { return kind == Kind::Text || kind == Kind::Instance; }
+    constexpr bool is_number() const { return !is_object(); }
 };
 
 struct Int32 {

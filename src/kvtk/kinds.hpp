@@ -43,7 +43,7 @@ struct Imported {
     static bool check(PyObject *o) { return Py_TYPE(o) == type || PyObject_TypeCheck(o, type); }
     static Object *of(PyObject *o) { return reinterpret_cast<Object *>(o); }
     // The class called with no arguments (new reference).
-    static PyObject *make() { return PyObject_CallNoArgs(reinterpret_cast<PyObject *>(type)); }
+    static PyObject *make() { return call_no_args(reinterpret_cast<PyObject *>(type)); }
 };
 
 // The type of the first parameter of a method-table slot: a subclass's table
@@ -58,9 +58,18 @@ struct Key {
     using Value = decltype(C::Object::key);
     PyObject *obj;  // borrowed: the key object or None
 
-    // The key's `key`, read by attribute at the time of the call (so None
-    // raises AttributeError here, before any library call).
-    bool value(Value *out) const {
+    // The key's `key`, read at the time of the call (so None raises
+    // AttributeError here, before any library call).  The class itself (a
+    // compiled class: its `key` property cannot be replaced, nor shadowed on
+    // an instance) gives its field directly; any other object its attribute.
+    KV_INLINE bool value(Value *out) const {
+        if (KV_LIKELY(Py_TYPE(obj) == C::type)) {
+            *out = C::of(obj)->key;
+            return true;
+        }
+        return value_by_attribute(out);
+    }
+    bool value_by_attribute(Value *out) const {
         Ref v(PyObject_GetAttr(obj, KV_STR("key")));
         return v && to_c(v.get(), out);
     }
@@ -87,7 +96,8 @@ struct Key {
 template <class C> struct Param<Key<C>> {
     static constexpr bool numeric = false;
     static bool from_py(PyObject *o, Key<C> *out, PyObject *name) {
-        if (!check_instance(o, C::type, PyUnicode_AsUTF8(name), true)) return false;
+        if (KV_UNLIKELY(Py_TYPE(o) != C::type) && !check_instance(o, C::type, PyUnicode_AsUTF8(name), true))
+            return false;
         out->obj = o;
         return true;
     }
@@ -107,7 +117,8 @@ struct Record {
 template <class C> struct Param<Record<C>> {
     static constexpr bool numeric = false;
     static bool from_py(PyObject *o, Record<C> *out, PyObject *name) {
-        if (!check_instance(o, C::type, PyUnicode_AsUTF8(name), false)) return false;
+        if (KV_UNLIKELY(Py_TYPE(o) != C::type) && !check_instance(o, C::type, PyUnicode_AsUTF8(name), false))
+            return false;
         out->obj = o;
         return true;
     }

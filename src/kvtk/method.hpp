@@ -25,7 +25,7 @@ template <class T>
 struct Param<T, std::enable_if_t<std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t> ||
                                  std::is_same_v<T, double>>> {
     static constexpr bool numeric = true;
-    static bool from_py(PyObject *o, T *out, PyObject *) { return to_c(o, out); }
+    static KV_INLINE bool from_py(PyObject *o, T *out, PyObject *) { return to_c(o, out); }
 };
 
 // Text parameters: exactly a `str` or None at the entry.  `whole` runs
@@ -35,7 +35,7 @@ template <class T>
 struct TextParam {
     static constexpr bool numeric = false;
     static bool from_py(PyObject *o, T *out, PyObject *name) {
-        if (!check_text(o, PyUnicode_AsUTF8(name))) return false;
+        if (KV_UNLIKELY(!PyUnicode_CheckExact(o)) && !check_text(o, PyUnicode_AsUTF8(name))) return false;
         out->obj = o;
         return true;
     }
@@ -79,7 +79,7 @@ struct Method<Body> {
     }
 
     template <size_t... I>
-    static bool convert(PyObject *const *v, std::tuple<A...> &c, [[maybe_unused]] bool numeric,
+    static KV_INLINE bool convert(PyObject *const *v, std::tuple<A...> &c, [[maybe_unused]] bool numeric,
                         std::index_sequence<I...>) {
         bool ok = true;
         (void)v;
@@ -113,7 +113,9 @@ struct Method<Body> {
             if (!parse_none(name, nargs, kw)) return nullptr;
         } else if constexpr (N == 1) {
             if (!parse_one(name, nargs, kw)) return nullptr;
-        } else {
+        } else if (KV_UNLIKELY(kw || nargs != (Py_ssize_t)N)) {
+            // Keywords, or a count to complain about: the full parse (all
+            // positional, the usual call, needs none).
             if (!parse_several(name, args, nargs, kw, params.names, N, named)) return nullptr;
             v = named;
         }

@@ -71,7 +71,7 @@ struct Service {
 
     // A service that cannot reach its library says how to get one that can:
     // this object stays as it is, a new one from the front works.
-    static void raise_unbound() {
+    static KV_COLD void raise_unbound() {
         Ref cls(error_class("NotBoundError"));
         if (cls)
             PyErr_Format(cls.get(),
@@ -81,7 +81,7 @@ struct Service {
     }
 
     // The binding of a constructed service, or null with that error.
-    static BObject *bound(Object *self) {
+    static KV_INLINE BObject *bound(Object *self) {
         PyObject *b = binding(self);
         if (KV_UNLIKELY(b == Py_None)) {
             raise_unbound();

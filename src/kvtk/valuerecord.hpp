@@ -13,10 +13,13 @@
 //   - pickling is refused: construction does work of its own.
 #pragma once
 #include "callargs.hpp"
+#include "construct.hpp"
 #include "fields.hpp"
 #include "methodtype.hpp"
 #include "pickle.hpp"
 #include <array>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace kvtk {
@@ -49,6 +52,9 @@ struct ValueRecord {
     static inline PyObject *names[kMax] = {};  // interned field names: the keywords
     static inline PyObject *texts[kMax] = {};  // owned: the text fields' defaults
     static inline PyMethodDef methods[3] = {};
+    // The indices of the number fields and of the object fields, in field order.
+    static inline Py_ssize_t numbers_at[kMax] = {}, objects_at[kMax] = {};
+    static inline Py_ssize_t n_numbers = 0, n_objects = 0;
 
     static PyObject *tp_new(PyTypeObject *t, PyObject *, PyObject *) {
         PyObject *o = new_instance(t);
@@ -73,6 +79,7 @@ struct ValueRecord {
     }
 
     static bool check(const field::Def &s, PyObject *v) {
+        if (KV_LIKELY(s.kind == field::Kind::Instance && *s.cls && Py_TYPE(v) == *s.cls)) return true;
         if (s.kind == field::Kind::Text) return check_text(v, s.name);
         PyTypeObject *cls = field_class(s);
         return cls && check_instance(v, cls, s.name, true);
@@ -81,46 +88,142 @@ struct ValueRecord {
     static PyObject *make_default(const field::Def &s, Py_ssize_t i) {
         if (s.kind == field::Kind::Text) return new_ref(texts[i]);
         PyTypeObject *cls = field_class(s);
-        return cls ? PyObject_CallNoArgs(reinterpret_cast<PyObject *>(cls)) : nullptr;
+        return cls ? call_no_args(reinterpret_cast<PyObject *>(cls)) : nullptr;
+    }
+
+    // The record's values from the arguments: `numbers` and `objects` (new
+    // references, the defaults made for this record included) for each of
+    // the `count` fields, by kind.  Nothing is owned on failure.
+    static KV_INLINE bool values(PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames, field::Number *numbers,
+                                 PyObject **objects) {
+        PyObject *given[kMax];
+        if (KV_LIKELY(!kwnames && nargs <= count)) {
+            // By position only: the usual call needs no keyword matching.
+            for (Py_ssize_t i = 0; i < nargs; ++i) given[i] = args[i];
+            for (Py_ssize_t i = nargs; i < count; ++i) given[i] = nullptr;
+        } else if (!parse_optional("__init__", args, nargs, kwnames, names, count, 0, given)) {
+            return false;
+        }
+        for (Py_ssize_t k = 0; k < n_numbers; ++k) {
+            const Py_ssize_t i = numbers_at[k];
+            numbers[i] = field::default_number(defs[i]);
+            if (given[i] && !convert(defs[i], given[i], &numbers[i])) return false;
+        }
+        for (Py_ssize_t k = 0; k < n_objects; ++k) {
+            const Py_ssize_t i = objects_at[k];
+            if (given[i] && !check(defs[i], given[i])) return false;
+        }
+        // Owned from here on: the objects given, then the defaults made for this record.
+        for (Py_ssize_t k = 0; k < n_objects; ++k) {
+            const Py_ssize_t i = objects_at[k];
+            objects[i] = given[i] ? new_ref(given[i]) : make_default(defs[i], i);
+            if (!objects[i]) {
+                for (Py_ssize_t j = 0; j < k; ++j) Py_DECREF(objects[objects_at[j]]);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Every field at once, taking the objects; what they held (None, or
+    // null in a new object) is released once the record is whole.
+    static KV_INLINE void store_all(PyObject *o, const field::Number *numbers, PyObject *const *objects) {
+        PyObject *old[kMax];
+        for (Py_ssize_t k = 0; k < n_numbers; ++k) field::store(defs[numbers_at[k]], o, numbers[numbers_at[k]]);
+        for (Py_ssize_t k = 0; k < n_objects; ++k) {
+            PyObject *&f = defs[objects_at[k]].at<PyObject *>(o);
+            old[k] = f;
+            f = objects[objects_at[k]];
+        }
+        for (Py_ssize_t k = 0; k < n_objects; ++k) Py_XDECREF(old[k]);
     }
 
     static int tp_init(PyObject *o, PyObject *args, PyObject *kwds) {
-        PyObject *given[kMax];
-        if (!parse_optional("__init__", args, kwds, names, count, 0, given)) return -1;
+        FlatArgs a;
         field::Number numbers[kMax];
-        for (Py_ssize_t i = 0; i < count; ++i) {
-            const field::Def &s = defs[i];
-            if (!s.is_number()) continue;
-            numbers[i] = field::default_number(s);
-            if (given[i] && !convert(s, given[i], &numbers[i])) return -1;
-        }
-        for (Py_ssize_t i = 0; i < count; ++i)
-            if (defs[i].is_object() && given[i] && !check(defs[i], given[i])) return -1;
-        // Owned from here on: the objects given, then the defaults made for this record.
-        PyObject *objects[kMax] = {};
-        bool ok = true;
-        for (Py_ssize_t i = 0; i < count && ok; ++i) {
-            if (!defs[i].is_object()) continue;
-            objects[i] = given[i] ? new_ref(given[i]) : make_default(defs[i], i);
-            ok = objects[i] != nullptr;
-        }
-        if (!ok) {
-            for (Py_ssize_t i = 0; i < count; ++i) Py_XDECREF(objects[i]);
-            return -1;
-        }
-        // Every field at once; what they held is released when the record is whole.
-        PyObject *old[kMax] = {};
-        for (Py_ssize_t i = 0; i < count; ++i) {
-            const field::Def &s = defs[i];
-            if (s.is_number()) {
-                field::store(s, o, numbers[i]);
-            } else {
-                old[i] = s.at<PyObject *>(o);
-                s.at<PyObject *>(o) = objects[i];
-            }
-        }
-        for (Py_ssize_t i = 0; i < count; ++i) Py_XDECREF(old[i]);
+        PyObject *objects[kMax];
+        if (!a.init(args, kwds) || !values(a.values, a.nargs, a.kwnames.get(), numbers, objects)) return -1;
+        store_all(o, numbers, objects);
         return 0;
+    }
+
+    // -- the class called itself: tp_new and tp_init at once, from the field
+    // table known at compile time (each field's conversion and check chosen
+    // there); the values are made before the object is.
+
+    template <const auto &Table, size_t I>
+    static KV_INLINE bool convert_at(PyObject *const *given, field::Number *numbers) {
+        constexpr const field::Def &s = Table[I];
+        if constexpr (s.kind == field::Kind::Double) {
+            numbers[I].d = s.number;
+            return !given[I] || to_c(given[I], &numbers[I].d);
+        } else if constexpr (s.is_number()) {
+            numbers[I] = field::default_number(s);
+            return !given[I] || convert(s, given[I], &numbers[I]);
+        } else {
+            return true;
+        }
+    }
+
+    template <const auto &Table, size_t I>
+    static KV_INLINE bool check_at(PyObject *const *given) {
+        constexpr const field::Def &s = Table[I];
+        if constexpr (s.is_object()) return !given[I] || check(s, given[I]);
+        else return true;
+    }
+
+    // Object field I's value (a new reference), or null.
+    template <const auto &Table, size_t I>
+    static KV_INLINE bool object_at(PyObject *const *given, PyObject **objects) {
+        constexpr const field::Def &s = Table[I];
+        if constexpr (s.is_object()) {
+            objects[I] = given[I] ? new_ref(given[I]) : make_default(s, (Py_ssize_t)I);
+            return objects[I] != nullptr;
+        } else {
+            objects[I] = nullptr;
+            return true;
+        }
+    }
+
+    template <const auto &Table, size_t I>
+    static KV_INLINE void store_at(PyObject *o, const field::Number *numbers, PyObject *const *objects) {
+        constexpr const field::Def &s = Table[I];
+        if constexpr (s.kind == field::Kind::Double) s.at<double>(o) = numbers[I].d;
+        else if constexpr (s.is_number()) field::store(s, o, numbers[I]);
+        else s.at<PyObject *>(o) = objects[I];
+    }
+
+    template <const auto &Table, size_t... I>
+    static PyObject *make(PyTypeObject *t, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames,
+                          std::index_sequence<I...>) {
+        constexpr Py_ssize_t N = sizeof...(I);
+        PyObject *given[N];
+        if (KV_LIKELY(!kwnames && nargs <= N)) {
+            // By position only: the usual call needs no keyword matching.
+            for (Py_ssize_t i = 0; i < N; ++i) given[i] = i < nargs ? args[i] : nullptr;
+        } else if (!parse_optional("__init__", args, nargs, kwnames, names, N, 0, given)) {
+            return nullptr;
+        }
+        field::Number numbers[N];
+        PyObject *objects[N];
+        bool ok = true;
+        ((ok = ok && convert_at<Table, I>(given, numbers)), ...);
+        ((ok = ok && check_at<Table, I>(given)), ...);
+        if (!ok) return nullptr;
+        size_t made = 0;
+        ((ok = ok && (++made, object_at<Table, I>(given, objects))), ...);
+        PyObject *o = ok ? allocate(t) : nullptr;
+        if (!o) {
+            for (size_t i = 0; i < made; ++i) Py_XDECREF(objects[i]);  // a failed one is null
+            return nullptr;
+        }
+        (store_at<Table, I>(o, numbers, objects), ...);
+        return o;
+    }
+
+    template <const auto &Table>
+    static PyObject *make(PyTypeObject *t, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames) {
+        return make<Table>(t, args, nargs, kwnames, std::make_index_sequence<std::size(Table)>{});
     }
 
     static int traverse(PyObject *o, visitproc visit, void *arg) {
@@ -137,8 +240,7 @@ struct ValueRecord {
 
     static void dealloc(PyObject *o) {
         if (PyType_IS_GC(Py_TYPE(o))) PyObject_GC_UnTrack(o);
-        for (Py_ssize_t i = 0; i < count; ++i)
-            if (defs[i].is_object()) Py_CLEAR(defs[i].at<PyObject *>(o));
+        for (Py_ssize_t k = 0; k < n_objects; ++k) Py_CLEAR(defs[objects_at[k]].at<PyObject *>(o));
         Py_TYPE(o)->tp_free(o);
     }
 
@@ -158,21 +260,28 @@ struct ValueRecord {
         return s;
     }
 
-    // Readies the class under its full dotted `name` from its field table and
-    // adds it to module `m`.  The table must outlive the class.
-    template <size_t N>
-    static bool ready(PyObject *m, const char *name, const char *doc, const std::array<field::Def, N> &table) {
+    static inline vectorcallfunc construct = nullptr;  // the class's own construction entry
+
+    // Readies the class under its full dotted `name` from its field table
+    // (a constexpr std::array of field definitions, KVTK_FIELD_DEFS) and
+    // adds it to module `m`.
+    template <const auto &Table>
+    static bool ready(PyObject *m, const char *name, const char *doc) {
+        constexpr size_t N = std::size(Table);
         static_assert(N <= (size_t)kMax, "too many fields");
-        defs = table.data();
+        defs = Table.data();
         count = (Py_ssize_t)N;
         bool collected = false;
         getset.clear();
+        n_numbers = n_objects = 0;
         for (Py_ssize_t i = 0; i < count; ++i) {
             const field::Def &s = defs[i];
             names[i] = PyUnicode_InternFromString(s.name);
             if (!names[i]) return false;
             if (s.kind == field::Kind::Text && !(texts[i] = PyUnicode_FromString(s.text))) return false;
             collected = collected || s.kind == field::Kind::Instance;
+            if (s.is_object()) objects_at[n_objects++] = i;
+            else numbers_at[n_numbers++] = i;
             getset.push_back({s.name, field::getter_for(s.kind), nullptr, s.doc, const_cast<field::Def *>(&s)});
         }
         getset.push_back({nullptr, nullptr, nullptr, nullptr, nullptr});
@@ -191,7 +300,10 @@ struct ValueRecord {
         }
         type.tp_getset = getset.data();
         type.tp_methods = methods;
-        return ready_type(&type, signature()) && add(m, &type);
+        if (!ready_type(&type, signature())) return false;
+        set_construct<make<Table>>(type);
+        construct = type.tp_vectorcall;
+        return add(m, &type);
     }
 
     // A class derived from this one that adds nothing but its name and documentation.
@@ -203,7 +315,10 @@ struct ValueRecord {
         sub.tp_base = &type;
         sub.tp_traverse = type.tp_traverse;
         sub.tp_clear = type.tp_clear;
-        return ready_type(&sub, signature()) && add(m, &sub);
+        if (!ready_type(&sub, signature())) return false;
+        // It builds as its base does: the same entry.
+        if (sub.tp_new == type.tp_new && sub.tp_init == type.tp_init) sub.tp_vectorcall = construct;
+        return add(m, &sub);
     }
 
     static bool add(PyObject *m, PyTypeObject *t) {

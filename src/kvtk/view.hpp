@@ -138,15 +138,24 @@ inline bool set_element(char *p, char format, PyObject *o) {
 // -- owned storage ----------------------------------------------------------------
 
 // One zero-filled block, freed with the object.  It refers to nothing, so it
-// takes no part in cyclic collection.
+// takes no part in cyclic collection.  A small block lies in the object's own
+// allocation, right after these fields (one allocation instead of two).
 struct StorageObject {
     PyObject_HEAD
     char *data;
     Py_ssize_t nbytes;
 };
 
+// The largest block kept inside its object: the object stays one of the
+// host's small allocations; larger blocks come from calloc, whose pages
+// arrive zeroed.
+constexpr Py_ssize_t kInlineStorage = 512 - (Py_ssize_t)sizeof(StorageObject);
+
+inline char *inline_data(StorageObject *s) { return reinterpret_cast<char *>(s + 1); }
+
 inline void storage_dealloc(PyObject *o) {
-    std::free(reinterpret_cast<StorageObject *>(o)->data);
+    auto *s = reinterpret_cast<StorageObject *>(o);
+    if (s->data != inline_data(s)) std::free(s->data);
     Py_TYPE(o)->tp_free(o);
 }
 
@@ -177,14 +186,26 @@ inline PyObject *allocate(View &v, std::initializer_list<Py_ssize_t> shape, char
         ++axis;
     }
     if (count > PY_SSIZE_T_MAX / itemsize) return PyErr_Format(PyExc_MemoryError, "unable to allocate array data.");
-    auto *s = PyObject_New(StorageObject, &StorageType);
-    if (!s) return nullptr;
-    s->nbytes = count * itemsize;
-    s->data = static_cast<char *>(std::calloc((size_t)count, (size_t)itemsize));
-    if (!s->data) {
-        Py_DECREF(s);
-        return PyErr_Format(PyExc_MemoryError, "unable to allocate array data.");
+    const Py_ssize_t nbytes = count * itemsize;
+    StorageObject *s;
+    if (nbytes <= kInlineStorage) {
+        // Neither allocator starts a collection.
+        void *block = PyObject_Malloc(sizeof(StorageObject) + (size_t)nbytes);
+        if (!block) return PyErr_NoMemory();
+        s = reinterpret_cast<StorageObject *>(PyObject_Init(static_cast<PyObject *>(block), &StorageType));
+        s->data = inline_data(s);
+        std::memset(s->data, 0, (size_t)nbytes);
+    } else {
+        s = PyObject_New(StorageObject, &StorageType);
+        if (!s) return nullptr;
+        s->data = static_cast<char *>(std::calloc((size_t)count, (size_t)itemsize));
+        if (!s->data) {
+            s->data = inline_data(s);  // nothing to free
+            Py_DECREF(s);
+            return PyErr_Format(PyExc_MemoryError, "unable to allocate array data.");
+        }
     }
+    s->nbytes = nbytes;
     release(v);
     v.data = s->data;
     v.owner = new_ref(reinterpret_cast<PyObject *>(s));

@@ -36,11 +36,17 @@ inline char *cstring_malloc(size_t n) {
     return p;
 }
 
+// All `n` bytes of `s` decoded as UTF-8.
+inline PyObject *decode_text(const char *s, Py_ssize_t n) {
+    PyObject *r = PyUnicode_DecodeUTF8(s, n, "strict");
+    if (!r) kvtk::add_traceback("korvane.data._common.cstring_free", "_common");
+    return r;
+}
+
 // All `n` bytes of `s` decoded as UTF-8; `s` is freed on every path.
 inline PyObject *cstring_free(char *s, Py_ssize_t n) {
-    PyObject *r = PyUnicode_DecodeUTF8(s, n, "strict");
+    PyObject *r = decode_text(s, n);
     std::free(s);
-    if (!r) kvtk::add_traceback("korvane.data._common.cstring_free", "_common");
     return r;
 }
 
@@ -76,48 +82,74 @@ private:
     char *ptr_ = nullptr;
 };
 
-// An output buffer of `Width` bytes (and the spare zero) for the library to
-// write text into, freed on every path; decode() gives all `Width` bytes as
-// text once, freeing the buffer.
+// An output buffer of `Width` bytes and the spare zero, zero-filled, for the
+// library to write text into; decode() gives all `Width` bytes as text.  The
+// widths are fixed and small: the buffer lives on the stack.
 template <size_t Width>
 class TextOut {
 public:
-    TextOut() : buf_(cstring_malloc(Width)) {}
+    TextOut() { std::memset(buf_, 0, sizeof buf_); }
     TextOut(const TextOut &) = delete;
     TextOut &operator=(const TextOut &) = delete;
-    ~TextOut() { std::free(buf_); }
-    bool ok() const { return buf_ != nullptr; }
-    char *get() const { return buf_; }
-    PyObject *decode() {
-        char *b = buf_;
-        buf_ = nullptr;
-        return cstring_free(b, (Py_ssize_t)Width);
-    }
+    bool ok() const { return true; }
+    char *get() { return buf_; }
+    PyObject *decode() const { return decode_text(buf_, (Py_ssize_t)Width); }
 
 private:
-    char *buf_;
+    static_assert(Width <= 4096, "a text result that fits the stack");
+    char buf_[Width + 1];
 };
 
-// The text without surrounding white space, as the host's str.strip() gives
-// it (zero characters are not white space and stay).  Takes `s`.
+// The bounds [*start, *end) of `p[0..len)` without surrounding white space,
+// white space as the host's str.isspace() tells it (beyond ASCII too).
+template <class C>
+inline void strip_bounds(const C *p, Py_ssize_t len, Py_ssize_t *start, Py_ssize_t *end) {
+    Py_ssize_t i = 0, j = len;
+    if constexpr (sizeof(C) == 1) {
+        // Blank padding, the usual tail of a fixed-width field: eight at a time.
+        const uint64_t blanks = 0x2020202020202020ull;
+        uint64_t w;
+        while (j >= 8) {
+            std::memcpy(&w, p + j - 8, 8);
+            if (w != blanks) break;
+            j -= 8;
+        }
+    }
+    while (j > i && Py_UNICODE_ISSPACE(p[j - 1])) --j;
+    while (i < j && Py_UNICODE_ISSPACE(p[i])) ++i;
+    *start = i;
+    *end = j;
+}
+
+// The text without surrounding white space, exactly as the host's str.strip()
+// gives it (zero characters are not white space and stay), and the text
+// itself when there is none to strip.  Takes `s`.
 inline kvtk::Str stripped(PyObject *s) {
     if (!s) return {nullptr};
     kvtk::Ref text(s);
-    return {PyObject_CallMethodNoArgs(s, KV_STR("strip"))};
+    if (!PyUnicode_CheckExact(s)) return {PyObject_CallMethodNoArgs(s, KV_STR("strip"))};
+#if PY_VERSION_HEX < 0x030C0000
+    if (PyUnicode_READY(s) < 0) return {nullptr};
+#endif
+    const Py_ssize_t len = PyUnicode_GET_LENGTH(s);
+    Py_ssize_t i, j;
+    switch (PyUnicode_KIND(s)) {
+    case PyUnicode_1BYTE_KIND: strip_bounds(PyUnicode_1BYTE_DATA(s), len, &i, &j); break;
+    case PyUnicode_2BYTE_KIND: strip_bounds(PyUnicode_2BYTE_DATA(s), len, &i, &j); break;
+    default: strip_bounds(PyUnicode_4BYTE_DATA(s), len, &i, &j); break;
+    }
+    if (i == 0 && j == len) return {text.release()};
+    return {PyUnicode_Substring(s, i, j)};
 }
 
 // A text result of `Width` bytes: `fill(buffer)` lets the library write it;
 // all `Width` bytes are decoded (a shorter text keeps its NUL tail).
 template <size_t Width, class Fill>
 inline kvtk::Str text_result(Fill &&fill) {
-    char *buf = cstring_malloc(Width);
-    if (!buf) return {nullptr};
-    fill(buf);
-    if (PyErr_Occurred()) {
-        std::free(buf);
-        return {nullptr};
-    }
-    return {cstring_free(buf, (Py_ssize_t)Width)};
+    TextOut<Width> buf;
+    fill(buf.get());
+    if (PyErr_Occurred()) return {nullptr};
+    return {buf.decode()};
 }
 
 } // namespace korvane

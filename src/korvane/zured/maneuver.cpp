@@ -41,7 +41,7 @@ PyObject *print = nullptr;  // owned: the built-in print, once looked up
 // -- SatBurn: a value record whose delta_v, when not given, is a new Vector3() --
 
 using Burn = kvtk::ValueRecord<SatBurnObject>;
-const auto burn_fields = KVTK_FIELD_DEFS(SatBurnObject, SAT_BURN_FIELDS);
+constexpr auto burn_fields = KVTK_FIELD_DEFS(SatBurnObject, SAT_BURN_FIELDS);
 
 // A new SatBurn, as SatBurn(time, delta_v) makes it; `delta_v` is a Vector3 or None.
 PyObject *new_burn(double time, PyObject *delta_v) {
@@ -469,7 +469,7 @@ bool exec_module(PyObject *m) {
         !kvtk::export_function(m, "plan_lambert_omfes", plan_lambert_omfes_fn, maneuver_api::kPlanLambertOmfesSig) ||
         !kvtk::export_function(m, "plan_lambert_pykep", plan_lambert_pykep_fn, maneuver_api::kPlanLambertPykepSig))
         return false;
-    if (!Burn::ready(m, "korvane.zured.maneuver.SatBurn", nullptr, burn_fields) || !ready_result(m)) return false;
+    if (!Burn::ready<burn_fields>(m, "korvane.zured.maneuver.SatBurn", nullptr) || !ready_result(m)) return false;
     if (!import_classes()) return false;
     if (!kvtk::import_function(lambert_api::kModule, "lambert_u", &lambert_u, lambert_api::kUSig) ||
         !kvtk::import_function(lambert_api::kModule, "lambert_battin", &lambert_battin, lambert_api::kBattinSig) ||

@@ -132,11 +132,19 @@ def test_construction(cls, args, kwargs, what, value):
 
 
 def test_keywords_must_be_strings():
-    # Python refuses such a call itself; C callers can make it.
+    # Python refuses such a call itself; C callers can make it.  The class is
+    # called by vectorcall, so the host refuses it before the constructor
+    # runs, in its own words for any class called that way (range is one).
     call = ctypes.pythonapi.PyObject_Call
     call.restype, call.argtypes = ctypes.py_object, [ctypes.py_object] * 3
+    with pytest.raises(TypeError) as host:
+        call(range, (1,), {1: 2})
     with pytest.raises(TypeError) as e:
         call(TleGp, (), {1: 2})
+    assert str(e.value) == str(host.value)
+    # Through __init__ (a subclass's super().__init__) the record's own parse speaks.
+    with pytest.raises(TypeError) as e:
+        call(TleGp.__init__, (TleGp(),), {1: 2})
     assert str(e.value) == "__init__() keywords must be strings"
 
 

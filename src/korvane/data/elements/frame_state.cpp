@@ -11,7 +11,7 @@ namespace {
 PyTypeObject *vector3_class = nullptr;  // owned: what pos and vel hold
 
 using R = kvtk::ValueRecord<_ZuredStateObject>;
-const auto fields = KVTK_FIELD_DEFS(_ZuredStateObject, ZURED_STATE_FIELDS);
+constexpr auto fields = KVTK_FIELD_DEFS(_ZuredStateObject, ZURED_STATE_FIELDS);
 
 PyTypeObject eci_j2k = kvtk::blank_type(), eci_date = kvtk::blank_type(), efg = kvtk::blank_type(),
              ecr = kvtk::blank_type();
@@ -27,7 +27,7 @@ bool exec_module(PyObject *m) {
     const char *base = "korvane.data.elements.frame_state.";
     static std::string j2k = std::string(base) + "ECI_J2K", date = std::string(base) + "ECI_Date",
                        efg_name = std::string(base) + "EFG", ecr_name = std::string(base) + "ECR";
-    return R::ready(m, "korvane.data.elements.frame_state._ZuredState", kStateDoc, fields) &&
+    return R::ready<fields>(m, "korvane.data.elements.frame_state._ZuredState", kStateDoc) &&
            R::ready_subclass(eci_j2k, m, j2k.c_str(),
                              DOC_HEAD("ECI_J2K", "A satellite state in the ECI coordinate frame of J2K.")) &&
            R::ready_subclass(eci_date, m, date.c_str(),

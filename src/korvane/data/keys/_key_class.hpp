@@ -12,6 +12,7 @@
 #pragma once
 #include "base_key.hpp"
 #include "kvtk/callargs.hpp"
+#include "kvtk/construct.hpp"
 #include "kvtk/doc.hpp"
 #include "kvtk/methodtype.hpp"
 #include "kvtk/method.hpp"
@@ -87,6 +88,19 @@ struct KeyClass {
         return o;
     }
 
+    // The same for a call of the class itself, whose arguments are ignored as
+    // the base's initialiser ignores them: a new key refers to nothing, so
+    // the collector sees it only once it holds its error list.
+    static PyObject *make(PyTypeObject *t, PyObject *const *, Py_ssize_t, PyObject *) {
+        PyObject *o = kvtk::allocate_untracked<Object>(t);
+        if (!o) return nullptr;
+        auto *self = reinterpret_cast<Object *>(o);
+        self->vtab = &vtab;
+        self->key = -1;
+        Decl::init_fields(self);
+        return o;
+    }
+
     // Stores `key`; a positive key marks the key loaded, any other value is
     // recorded through slot 0, so an add_error override receives it.
     static PyObject *set_key_and_verify(Object *self, T key) {
@@ -137,6 +151,7 @@ struct KeyClass {
         type.tp_methods = methods;
         type.tp_getset = getset.data();
         if (!kvtk::ready_type(&type, kvtk::Signature()) || !kvtk::publish_vtable(&type, &vtab)) return false;
+        kvtk::set_construct<make>(type);
         const char *short_name = std::strrchr(Decl::cls, '.') + 1;
         return PyModule_AddObject(m, short_name, kvtk::new_ref((PyObject *)&type)) == 0;
     }

@@ -27,12 +27,10 @@ struct ListKeys {
         return true;
     }
 
-    // A new key (as the class called with no arguments) given value `i`
-    // through its slot 1, set_key_and_verify.
+    // A new key (the class called with no arguments: its own construction
+    // entry) given value `i` through its slot 1, set_key_and_verify.
     static PyObject *make(const kvtk::View &v, Py_ssize_t i) {
-        static PyObject *no_args = PyTuple_New(0);
-        if (!no_args) return nullptr;
-        kvtk::Ref key(type->tp_new(type, no_args, nullptr));
+        kvtk::Ref key(kvtk::call_no_args(reinterpret_cast<PyObject *>(type)));
         if (!key) return nullptr;
         kvtk::Ref r(vtab->set_key_and_verify(reinterpret_cast<KeyObject *>(key.get()), kvtk::item<Value>(v, i)));
         return r ? key.release() : nullptr;

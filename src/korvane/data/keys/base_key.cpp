@@ -3,6 +3,7 @@
 // failure on the key with the caller's trace and the library's last message.
 #include "_key_class.hpp"
 #include "kvtk/anyarg.hpp"
+#include "kvtk/construct.hpp"
 
 using kvtk::Ref;
 
@@ -79,6 +80,14 @@ PyObject *key_new(PyTypeObject *t, PyObject *, PyObject *) {
     return o;
 }
 
+// The class called itself: the same key, its arguments ignored as the
+// initialiser ignores them.
+PyObject *key_make(PyTypeObject *t, PyObject *const *, Py_ssize_t, PyObject *) {
+    PyObject *o = kvtk::allocate_untracked<Self>(t);
+    if (o) reinterpret_cast<Self *>(o)->vtab = &vtab;
+    return o;
+}
+
 int key_traverse(PyObject *o, visitproc visit, void *arg) {
     Py_VISIT(reinterpret_cast<Self *>(o)->errors);
     return 0;
@@ -151,6 +160,7 @@ bool exec_module(PyObject *m) {
     KeyType.tp_methods = methods;
     KeyType.tp_getset = getset;
     if (!kvtk::ready_type(&KeyType, kvtk::Signature()) || !kvtk::publish_vtable(&KeyType, &vtab)) return false;
+    kvtk::set_construct<key_make>(KeyType);
     if (PyModule_AddObject(m, "_ZuredKey", kvtk::new_ref((PyObject *)&KeyType)) < 0) return false;
 
     // Bound here and looked up again at each add_error.

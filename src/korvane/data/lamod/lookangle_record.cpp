@@ -51,15 +51,12 @@ struct Decl : kvtk::ArrayDefaults {
     static constexpr const char *property_order[] = {"look_code", "look_array", "time_utc", "time_mse", "el",
                                                      "az", "rng", "rng_rate", "sen_elts", "sat_elts"};
 
-    // The look code starts at -1 (nothing written yet); each state record is new.
+    // Each state record is new, made before the record; the look code starts
+    // at -1 (nothing written yet).
+    static constexpr PyTypeObject *const *object_classes[] = {&pos_vel_llh, &pos_vel_llh};
     static bool construct(Object *self) {
-        self->sen_elts = kvtk::new_ref(Py_None);
-        self->sat_elts = kvtk::new_ref(Py_None);
         self->look_code = -1;
-        Py_SETREF(self->sen_elts, PyObject_CallNoArgs(reinterpret_cast<PyObject *>(pos_vel_llh)));
-        if (!self->sen_elts) return false;
-        Py_SETREF(self->sat_elts, PyObject_CallNoArgs(reinterpret_cast<PyObject *>(pos_vel_llh)));
-        return self->sat_elts != nullptr;
+        return true;
     }
 };
 

@@ -59,14 +59,7 @@ struct Decl : kvtk::ArrayDefaults {
         "boresight1", "boresight2", "boresight_az1", "boresight_az2", "boresight_el1", "boresight_el2"};
 
     // Two vectors of the record's own: none is shared between records.
-    static bool construct(Object *self) {
-        self->sun_uv = kvtk::new_ref(Py_None);
-        self->moon_uv = kvtk::new_ref(Py_None);
-        Py_SETREF(self->sun_uv, PyObject_CallNoArgs(reinterpret_cast<PyObject *>(vector3)));
-        if (!self->sun_uv) return false;
-        Py_SETREF(self->moon_uv, PyObject_CallNoArgs(reinterpret_cast<PyObject *>(vector3)));
-        return self->moon_uv != nullptr;
-    }
+    static constexpr PyTypeObject *const *object_classes[] = {&vector3, &vector3};
 };
 
 // The class first, then the vector package in its fixed order, Vector3 last.

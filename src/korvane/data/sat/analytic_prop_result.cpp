@@ -12,13 +12,12 @@ PyTypeObject *vector3_class = nullptr;  // owned
 PyTypeObject *llh_class = nullptr;      // owned
 
 using R = kvtk::ValueRecord<Sgp4PropDataObject>;
-const auto fields = KVTK_FIELD_DEFS(Sgp4PropDataObject, SGP4_PROP_DATA_FIELDS);
+constexpr auto fields = KVTK_FIELD_DEFS(Sgp4PropDataObject, SGP4_PROP_DATA_FIELDS);
 
 bool exec_module(PyObject *m) {
-    if (!R::ready(m, "korvane.data.sat.analytic_prop_result.Sgp4PropData",
-                  DOC_HEAD("Sgp4PropData", "Propagation data from SGP4 propagation.")
-                    DOC_USED_IN(DOC_USER("Sgp4PropService.Sgp4PropDs50UTC") DOC_USER("Sgp4PropService.Sgp4PropMse")),
-                  fields) ||
+    if (!R::ready<fields>(m, "korvane.data.sat.analytic_prop_result.Sgp4PropData",
+                          DOC_HEAD("Sgp4PropData", "Propagation data from SGP4 propagation.")
+                            DOC_USED_IN(DOC_USER("Sgp4PropService.Sgp4PropDs50UTC") DOC_USER("Sgp4PropService.Sgp4PropMse"))) ||
         !korvane::geomkit_classes::import_all(&vector3_class))
         return false;
     return korvane::import_llh(&llh_class);

@@ -12,15 +12,14 @@ PyTypeObject *vector3_class = nullptr;         // owned
 PyTypeObject *time_constants_class = nullptr;  // owned
 
 using R = kvtk::ValueRecord<VcmObject>;
-const auto fields = KVTK_FIELD_DEFS(VcmObject, VCM_FIELDS);
+constexpr auto fields = KVTK_FIELD_DEFS(VcmObject, VCM_FIELDS);
 
 bool exec_module(PyObject *m) {
-    if (!R::ready(m, "korvane.data.sat.covariance_message.Vcm",
-                  DOC_HEAD("Vcm", "The vector covariance message, corresponding to the VCM format.  Every field "
-                                  "is an optional\nconstructor argument, by position in field order or by keyword; "
-                                  "the record is read-only.")
-                  DOC_USED_IN(DOC_USER("VcmService")),
-                  fields) ||
+    if (!R::ready<fields>(m, "korvane.data.sat.covariance_message.Vcm",
+                          DOC_HEAD("Vcm", "The vector covariance message, corresponding to the VCM format.  Every field "
+                                          "is an optional\nconstructor argument, by position in field order or by keyword; "
+                                          "the record is read-only.")
+                          DOC_USED_IN(DOC_USER("VcmService"))) ||
         !korvane::geomkit_classes::import_all(&vector3_class))
         return false;
     TimeConstantsVTab *vtab = nullptr;

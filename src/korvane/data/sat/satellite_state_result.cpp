@@ -12,13 +12,12 @@ PyTypeObject *vector3_class = nullptr;  // owned
 PyTypeObject *llh_class = nullptr;      // owned
 
 using R = kvtk::ValueRecord<SatStatePropDataObject>;
-const auto fields = KVTK_FIELD_DEFS(SatStatePropDataObject, SAT_STATE_PROP_DATA_FIELDS);
+constexpr auto fields = KVTK_FIELD_DEFS(SatStatePropDataObject, SAT_STATE_PROP_DATA_FIELDS);
 
 bool exec_module(PyObject *m) {
-    if (!R::ready(m, "korvane.data.sat.satellite_state_result.SatStatePropData",
-                  DOC_HEAD("SatStatePropData", "Satellite state propagation data from the satellite state propagation.")
-                    DOC_USED_IN(DOC_USER("SatStateService.SatStateMse") DOC_USER("SatStateService.SatStateDs50UTC")),
-                  fields) ||
+    if (!R::ready<fields>(m, "korvane.data.sat.satellite_state_result.SatStatePropData",
+                          DOC_HEAD("SatStatePropData", "Satellite state propagation data from the satellite state propagation.")
+                            DOC_USED_IN(DOC_USER("SatStateService.SatStateMse") DOC_USER("SatStateService.SatStateDs50UTC"))) ||
         !korvane::geomkit_classes::import_all(&vector3_class))
         return false;
     return korvane::import_llh(&llh_class);

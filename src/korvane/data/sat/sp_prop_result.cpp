@@ -10,13 +10,12 @@ namespace {
 PyTypeObject *vector3_class = nullptr;  // owned
 
 using R = kvtk::ValueRecord<SpPropDataObject>;
-const auto fields = KVTK_FIELD_DEFS(SpPropDataObject, SP_PROP_DATA_FIELDS);
+constexpr auto fields = KVTK_FIELD_DEFS(SpPropDataObject, SP_PROP_DATA_FIELDS);
 
 bool exec_module(PyObject *m) {
-    return R::ready(m, "korvane.data.sat.special_prop_result.SpPropData",
-                    DOC_HEAD("SpPropData", "Special perturbations propagation data returned from SpPropService.")
-                    DOC_USED_IN(DOC_USER("SpPropService")),
-                    fields) &&
+    return R::ready<fields>(m, "korvane.data.sat.special_prop_result.SpPropData",
+                            DOC_HEAD("SpPropData", "Special perturbations propagation data returned from SpPropService.")
+                            DOC_USED_IN(DOC_USER("SpPropService"))) &&
            korvane::geomkit_classes::import_all(&vector3_class);
 }
 

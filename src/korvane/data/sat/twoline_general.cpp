@@ -6,15 +6,14 @@
 namespace {
 
 using R = kvtk::ValueRecord<TleGpObject>;
-const auto fields = KVTK_FIELD_DEFS(TleGpObject, TLE_GP_FIELDS);
+constexpr auto fields = KVTK_FIELD_DEFS(TleGpObject, TLE_GP_FIELDS);
 
 bool exec_module(PyObject *m) {
-    return R::ready(m, "korvane.data.sat.twoline_general.TleGp",
-                    "TleGp\n\n"
-                    "General perturbations two-line element data, corresponding to the GP element set's\n"
-                    "line-1 and line-2 cards.  Every field is an optional constructor argument, by position\n"
-                    "in field order or by keyword; the record is read-only.\n",
-                    fields);
+    return R::ready<fields>(m, "korvane.data.sat.twoline_general.TleGp",
+                            "TleGp\n\n"
+                            "General perturbations two-line element data, corresponding to the GP element set's\n"
+                            "line-1 and line-2 cards.  Every field is an optional constructor argument, by position\n"
+                            "in field order or by keyword; the record is read-only.\n");
 }
 
 } // namespace
