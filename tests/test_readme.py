@@ -66,3 +66,8 @@ def test_the_readme_starts_with_the_two_commands_and_ci_runs_the_second():
     assert run.endswith("examples/session.py") and test.endswith("-m pytest -q")
     with open(os.path.join(ROOT, ".ci", "run"), encoding="utf-8") as f:
         assert test in f.read().splitlines()
+    # Both install the build's own requirements, since they build without pip's isolation.
+    with open(os.path.join(ROOT, "pyproject.toml"), encoding="utf-8") as f:
+        requires = re.search(r"^requires = \[(.*)\]$", f.read(), re.M).group(1)
+    for requirement in re.findall(r'"([^"]+)"', requires):
+        assert "'%s'" % requirement in run and "'%s'" % requirement in test
