@@ -66,23 +66,42 @@ struct Service {
 
     static PyObject *global(const char *name) { return module_global(module, name); }
 
-    // The binding of a constructed service, or null with an error.
+    // The front class callers make this service from: its name without the underscore.
+    static const char *front_name() { return Traits::cls + (Traits::cls[0] == '_'); }
+
+    // A service that cannot reach its library says how to get one that can:
+    // this object stays as it is, a new one from the front works.
+    static KV_COLD void raise_unbound() {
+        Ref cls(error_class("NotBoundError"));
+        if (cls)
+            PyErr_Format(cls.get(),
+                         "%s is not bound to its library (never constructed, or torn down): "
+                         "call Services().initialize(folder) and use a new %s() object",
+                         Traits::cls, front_name());
+    }
+
+    // The binding of a constructed service, or null with that error.
     static KV_INLINE BObject *bound(Object *self) {
         PyObject *b = binding(self);
         if (KV_UNLIKELY(b == Py_None)) {
-            Ref cls(error_class("NotBoundError"));
-            if (cls) PyErr_Format(cls.get(), "%s has no binding: it was not constructed", Traits::cls);
+            raise_unbound();
             return nullptr;
         }
         return reinterpret_cast<BObject *>(b);
     }
 
     // Calls the binding's forwarder `Slot` (the export of the same name).
+    // A binding whose library was released (or bound in part) refuses too,
+    // but only the service knows the way out.
     template <auto Slot, class... A>
     static auto call(Object *self, A... a) {
         using R = decltype((std::declval<BVTab>().*Slot)(nullptr, a...));
         BObject *b = bound(self);
         if (KV_UNLIKELY(!b)) return R();
+        if (KV_UNLIKELY(!b->state.ready)) {
+            raise_unbound();
+            return R();
+        }
         return (b->vtab->*Slot)(b, a...);
     }
 
