@@ -71,9 +71,9 @@ def build_peer():
         os.close(fd)
         subprocess.run(cc + flags + ["-I" + include, "-shared", c_file, "-o", partial, "-ldl"], check=True)
         os.replace(partial, target)
-    spec = importlib.util.spec_from_file_location(MODULE, target)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location(MODULE, target)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     module.use(Vector3)
     return module
 

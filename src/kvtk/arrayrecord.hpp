@@ -472,6 +472,15 @@ struct ArrayRecord {
         else return 0;
     }
 
+    // The constructor's parameters: the elements by their properties, each 0
+    // when not given, or none at all.
+    static Signature signature() {
+        Signature s;
+        if constexpr (Decl::values_from_arguments)
+            for (size_t i = 0; i < n_elements; ++i) s.add(names[i], literal(T{}));
+        return s;
+    }
+
     static inline std::vector<PyGetSetDef> getset;
     static inline PyMethodDef methods[3] = {};
     static inline std::string name, doc;
@@ -545,7 +554,7 @@ struct ArrayRecord {
         type.tp_dealloc = dealloc;
         type.tp_getset = getset.data();
         type.tp_methods = methods;
-        if (!ready_type(&type) || !publish_vtable(&type, &vtab)) return false;
+        if (!ready_type(&type, signature()) || !publish_vtable(&type, &vtab)) return false;
         set_construct<make>(type, imageable);
         if (PyModule_AddObject(m, short_name, new_ref((PyObject *)&type)) < 0) return false;
         if constexpr (Decl::pickles) return Pickle::init(m);

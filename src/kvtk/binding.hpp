@@ -13,6 +13,7 @@
 #include "extclass.hpp"
 #include "method.hpp"
 #include "module.hpp"
+#include "pickle.hpp"
 #include "typeimport.hpp"
 #include <algorithm>
 #include <cctype>
@@ -244,9 +245,9 @@ struct Binding {
         methods[1] = Deinit::def(nullptr);
         methods[2] = Bind::def(nullptr);
         methods[3] = {"__reduce__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&refuse_pickle)),
-                      METH_FASTCALL | METH_KEYWORDS, nullptr};
+                      METH_FASTCALL | METH_KEYWORDS, kReduceDoc};
         methods[4] = {"__setstate__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&refuse_pickle)),
-                      METH_FASTCALL | METH_KEYWORDS, nullptr};
+                      METH_FASTCALL | METH_KEYWORDS, kSetstateDoc};
         vtab.initialize = &Init::slot;
         vtab.deinitialize = &Deinit::slot;
         vtab._initialize_function_pointers = &Bind::slot;

@@ -40,7 +40,7 @@ inline bool ready_class(PyTypeObject &type, const std::string &name, newfunc tp_
     type.tp_traverse = F::traverse;
     type.tp_clear = F::clear;
     type.tp_methods = methods;
-    return ready_type(&type) && publish_vtable(&type, vtab);
+    return ready_type(&type, Signature()) && publish_vtable(&type, vtab);
 }
 
 } // namespace kvtk

@@ -81,7 +81,8 @@ bool front_module(PyObject *m, const TypeImport *types, size_t count) {
     Ref meta(from_import("korvane.metasingleton", "Metasingleton"));
     if (!meta || PyModule_AddObject(m, "Metasingleton", new_ref(meta.get())) < 0) return false;
     remember(F.module_obj, m);
-    static const MethodEntry methods[] = {{"deinitialize", &front_deinitialize<F>, nullptr, false}};
+    static const MethodEntry methods[] = {
+        {"deinitialize", &front_deinitialize<F>, KVTK_SIGNED("deinitialize", "($self, /)", ""), false}};
     Ref bases(PyTuple_Pack(1, base.get()));
     Ref current_meta(bases ? front_global(m, "Metasingleton") : nullptr);
     Ref cls(current_meta ? make_class(current_meta.get(), F.cls, bases.get(), F.module, nullptr, methods, 1)

@@ -130,7 +130,9 @@ struct RowClass {
         type.tp_init = init_ignoring_arguments;
         type.tp_getset = getset;
         type.tp_methods = methods;
-        if (!ready_type(&type)) return false;
+        Signature sig;  // every value, by position or keyword
+        for (PyObject *n : names) sig.add(n);
+        if (!ready_type(&type, sig)) return false;
         const char *short_name = std::strrchr(Decl::cls, '.') + 1;
         return PyModule_AddObject(m, short_name, new_ref((PyObject *)&type)) == 0;
     }
@@ -270,7 +272,9 @@ struct ListRecord {
         type.tp_clear = clear;
         type.tp_getset = getset;
         type.tp_methods = methods;
-        if (!ready_type(&type) || !publish_vtable(&type, &vtab)) return false;
+        Signature sig;  // the row count, unless every record has the same
+        if constexpr (Decl::fixed_rows == 0) sig.add(Decl::size_name);
+        if (!ready_type(&type, sig) || !publish_vtable(&type, &vtab)) return false;
         const char *short_name = std::strrchr(Decl::cls, '.') + 1;
         return PyModule_AddObject(m, short_name, new_ref((PyObject *)&type)) == 0;
     }

@@ -10,6 +10,7 @@
 #include "args.hpp"
 #include "convert.hpp"
 #include "override.hpp"
+#include "signature.hpp"
 #include <string>
 #include <tuple>
 
@@ -147,10 +148,11 @@ struct Method<Body> {
         return out;
     }
 
+    // `doc` goes under the signature of the parameters entry() takes.
     static PyMethodDef def(const char *doc) {
         register_direct_call<&entry>();
         return {name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&entry)),
-                METH_FASTCALL | METH_KEYWORDS, doc};
+                METH_FASTCALL | METH_KEYWORDS, signed_doc(name, call_signature(params.names, N), doc)};
     }
 };
 

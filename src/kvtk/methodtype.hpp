@@ -17,6 +17,7 @@
 // a method object in place of each vectorcall method the host made.
 #pragma once
 #include "core.hpp"
+#include "signature.hpp"
 #include <structmember.h>
 #include <utility>
 #include <vector>
@@ -38,7 +39,8 @@ struct MethodObject {
     PyObject *name;
     PyObject *qualname;
     PyObject *module;  // functions only (None for methods)
-    PyObject *doc;
+    PyObject *doc;     // the documentation without its signature line
+    PyObject *text_signature;
 };
 
 inline PyObject *method_vectorcall(PyObject *callable, PyObject *const *args, size_t nargsf, PyObject *kwnames) {
@@ -165,6 +167,7 @@ inline void method_dealloc(PyObject *self) {
     Py_XDECREF(m->qualname);
     Py_XDECREF(m->module);
     Py_XDECREF(m->doc);
+    Py_XDECREF(m->text_signature);
     PyObject_GC_Del(self);
 }
 
@@ -200,7 +203,9 @@ inline PyObject *method_objclass(PyObject *self, void *) {
     return new_ref(m->owner ? (PyObject *)m->owner : Py_None);
 }
 
-inline PyObject *method_text_signature(PyObject *, void *) { Py_RETURN_NONE; }
+inline PyObject *method_text_signature(PyObject *self, void *) {
+    return new_ref(reinterpret_cast<MethodObject *>(self)->text_signature);
+}
 
 inline PyMemberDef method_members[] = {
     {"__name__", T_OBJECT, offsetof(MethodObject, name), READONLY, nullptr},
@@ -254,13 +259,22 @@ inline MethodObject *new_method_object() {
     m->seen_tag = 0;
     m->entry = nullptr;
     m->impl = nullptr;
-    m->name = m->qualname = m->module = m->doc = nullptr;
+    m->name = m->qualname = m->module = m->doc = m->text_signature = nullptr;
     return m;
+}
+
+// The documentation and signature as the host takes them from a method
+// definition's text (signature.hpp).
+inline void set_doc(MethodObject *m, const char *name, const char *doc) {
+    DocParts parts;
+    if (!split_doc(name, doc, &parts)) return;
+    m->doc = parts.doc.release();
+    m->text_signature = parts.signature.release();
 }
 
 inline PyObject *finish_method(MethodObject *m) {
     PyObject *o = reinterpret_cast<PyObject *>(m);
-    if (!m->name || !m->qualname || !m->module || !m->doc) {
+    if (!m->name || !m->qualname || !m->module || !m->doc || !m->text_signature) {
         Py_DECREF(o);
         return nullptr;
     }
@@ -284,7 +298,7 @@ inline PyObject *make_method(PyTypeObject *owner, PyMethodDef *def, const char *
     m->name = PyUnicode_InternFromString(name);
     m->qualname = PyUnicode_FromString(qualname);
     m->module = new_ref(Py_None);
-    m->doc = doc ? PyUnicode_FromString(doc) : new_ref(Py_None);
+    set_doc(m, name, doc);
     return finish_method(m);
 }
 
@@ -298,7 +312,7 @@ inline PyObject *make_function(Impl impl, const char *name, const char *qualname
     m->name = PyUnicode_InternFromString(name);
     m->qualname = PyUnicode_FromString(qualname);
     m->module = PyUnicode_FromString(module);
-    m->doc = doc ? PyUnicode_FromString(doc) : new_ref(Py_None);
+    set_doc(m, name, doc);
     return finish_method(m);
 }
 
@@ -330,6 +344,20 @@ inline bool ready_type(PyTypeObject *type) {
         Ref m(make_method(type, d, qualname.c_str()));
         if (!m || PyDict_SetItemString(type->tp_dict, d->ml_name, m.get()) < 0) return false;
     }
+    PyType_Modified(type);
+    return true;
+}
+
+// The same for a class whose construction takes the parameters `sig`: its
+// documentation goes under that signature (signature.hpp).
+inline bool ready_type(PyTypeObject *type, const Signature &sig) {
+    if (type->tp_flags & Py_TPFLAGS_READY) return true;
+    type->tp_doc = signed_doc(type->tp_name, sig, type->tp_doc);
+    if (!ready_type(type)) return false;
+    DocParts parts;
+    if (!split_doc(type->tp_name, type->tp_doc, &parts)) return false;
+    // Nothing after the signature: __doc__ is None, as without a documentation string.
+    if (parts.doc.get() == Py_None && PyDict_SetItemString(type->tp_dict, "__doc__", Py_None) < 0) return false;
     PyType_Modified(type);
     return true;
 }

@@ -3,6 +3,7 @@
 // of its own.
 #pragma once
 #include "args.hpp"
+#include "signature.hpp"
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -53,14 +54,18 @@ inline PyObject *refuse_reduce_fast(PyObject *, PyObject *const *, Py_ssize_t, P
     return refuse_reduce(nullptr, nullptr);
 }
 
+// The signatures of pickling's two methods.
+constexpr const char *kReduceDoc = KVTK_SIGNED("__reduce__", "($self, /)", "");
+constexpr const char *kSetstateDoc = KVTK_SIGNED("__setstate__", "($self, state, /)", "");
+
 // `__reduce__` and `__setstate__` of a class that refuses pickling.
 inline PyMethodDef refusing_reduce_def() {
     return {"__reduce__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&refuse_reduce_fast)),
-            METH_FASTCALL | METH_KEYWORDS, nullptr};
+            METH_FASTCALL | METH_KEYWORDS, kReduceDoc};
 }
 inline PyMethodDef refusing_setstate_def() {
     return {"__setstate__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&refuse_reduce_fast)),
-            METH_FASTCALL | METH_KEYWORDS, nullptr};
+            METH_FASTCALL | METH_KEYWORDS, kSetstateDoc};
 }
 
 // A class that pickles as (restore, (class, checksum, state)), or, when the
@@ -93,7 +98,8 @@ struct Pickling {
         for (size_t i = 0; i < names.size(); ++i) field_list += (i ? ", " : "") + names[i];
         restore_name = std::string("_restore_") + Layout::cls;
         restore_def = {restore_name.c_str(), reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&restore)),
-                       METH_FASTCALL | METH_KEYWORDS, nullptr};
+                       METH_FASTCALL | METH_KEYWORDS,
+                       signed_doc(restore_name.c_str(), Signature().add("type").add("checksum").add("state"), nullptr)};
         Ref modname(PyModule_GetNameObject(m));
         Ref fn(modname ? PyCFunction_NewEx(&restore_def, nullptr, modname.get()) : nullptr);
         if (!fn || PyModule_AddObject(m, restore_name.c_str(), fn.release()) < 0) return false;
@@ -166,11 +172,11 @@ struct Pickling {
 
     static PyMethodDef reduce_def() {
         return {"__reduce__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&reduce)),
-                METH_FASTCALL | METH_KEYWORDS, nullptr};
+                METH_FASTCALL | METH_KEYWORDS, kReduceDoc};
     }
     static PyMethodDef setstate_def() {
         return {"__setstate__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&setstate)),
-                METH_FASTCALL | METH_KEYWORDS, nullptr};
+                METH_FASTCALL | METH_KEYWORDS, kSetstateDoc};
     }
 };
 

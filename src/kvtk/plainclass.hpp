@@ -59,7 +59,10 @@ struct PlainClass {
         type.tp_dealloc = plain_dealloc;
         type.tp_getset = getset;
         type.tp_methods = methods;
-        return ready_type(&type) && publish_vtable(&type, &vtab) &&
+        // Without an initialiser of its own the class takes no parameters;
+        // one that has one documents them itself.
+        bool readied = init ? ready_type(&type) : ready_type(&type, Signature());
+        return readied && publish_vtable(&type, &vtab) &&
                PyModule_AddObject(m, short_name, new_ref(reinterpret_cast<PyObject *>(&type))) == 0;
     }
 };

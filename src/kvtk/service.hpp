@@ -66,33 +66,44 @@ struct Service {
 
     static PyObject *global(const char *name) { return module_global(module, name); }
 
-    // The binding of a constructed service, or null with an error.
+    // The front class callers make this service from: its name without the underscore.
+    static const char *front_name() { return Traits::cls + (Traits::cls[0] == '_'); }
+
+    // A service that cannot reach its library says how to get one that can:
+    // this object stays as it is, a new one from the front works.
+    static KV_COLD void raise_unbound() {
+        Ref cls(error_class("NotBoundError"));
+        if (cls)
+            PyErr_Format(cls.get(),
+                         "%s is not bound to its library (never constructed, or torn down): "
+                         "call Services().initialize(folder) and use a new %s() object",
+                         Traits::cls, front_name());
+    }
+
+    // The binding of a constructed service, or null with that error.
     static KV_INLINE BObject *bound(Object *self) {
         PyObject *b = binding(self);
-        if (KV_UNLIKELY(b == Py_None)) return not_constructed();
+        if (KV_UNLIKELY(b == Py_None)) {
+            raise_unbound();
+            return nullptr;
+        }
         return reinterpret_cast<BObject *>(b);
     }
 
-    static KV_COLD BObject *not_constructed() {
-        Ref cls(error_class("NotBoundError"));
-        if (cls) PyErr_Format(cls.get(), "%s has no binding: it was not constructed", Traits::cls);
-        return nullptr;
-    }
-
-    // Calls the export behind the binding's forwarder `Slot`: straight
-    // through its pointer while the binding is ready (the forwarder's own
-    // test), else through the forwarder, which raises NotBoundError.
+    // Calls the export behind the binding's forwarder `Slot` (the export of
+    // the same name) straight through its pointer, as the forwarder does.  A
+    // binding whose library was released (or bound in part) refuses too, but
+    // only the service knows the way out.
     template <auto Slot, class... A>
     static KV_INLINE auto call(Object *self, A... a) {
         using R = decltype((std::declval<BVTab>().*Slot)(nullptr, a...));
-        if (KV_UNLIKELY(binding(self) == Py_None)) {
-            not_constructed();
+        auto *b = reinterpret_cast<BObject *>(binding(self));
+        if (KV_UNLIKELY(binding(self) == Py_None || !b->state.ready)) {
+            raise_unbound();
             return R();
         }
-        auto *b = reinterpret_cast<BObject *>(binding(self));
         constexpr auto field = BVTab::template field_of<Slot>();
-        if (KV_LIKELY(b->state.ready)) return (b->*field)(a...);
-        return (b->vtab->*Slot)(b, a...);
+        return (b->*field)(a...);
     }
 
     // The same, for bodies that must know whether the export ran without
@@ -102,13 +113,12 @@ struct Service {
     template <auto Slot, class Out, class... A>
     static KV_INLINE bool try_call(Out out, Object *self, A... a) {
         using R = decltype((std::declval<BVTab>().*Slot)(nullptr, a...));
-        if (KV_UNLIKELY(binding(self) == Py_None)) return not_constructed() != nullptr;
         auto *b = reinterpret_cast<BObject *>(binding(self));
-        constexpr auto field = BVTab::template field_of<Slot>();
-        if (KV_UNLIKELY(!b->state.ready)) {
-            (b->vtab->*Slot)(b, a...);
+        if (KV_UNLIKELY(binding(self) == Py_None || !b->state.ready)) {
+            raise_unbound();
             return false;
         }
+        constexpr auto field = BVTab::template field_of<Slot>();
         if constexpr (std::is_null_pointer_v<Out>) {
             (void)out;
             (b->*field)(a...);

@@ -244,6 +244,22 @@ struct ValueRecord {
         Py_TYPE(o)->tp_free(o);
     }
 
+    // The constructor's parameters: every field, by position or keyword, with
+    // what it holds when not given.
+    static Signature signature() {
+        Signature s;
+        for (Py_ssize_t i = 0; i < count; ++i) {
+            const field::Def &d = defs[i];
+            switch (d.kind) {
+            case field::Kind::Double: s.add(d.name, literal(d.number)); break;
+            case field::Kind::Text: s.add(d.name, literal(d.text)); break;
+            case field::Kind::Instance: s.add(d.name, kMadeDefault); break;
+            default: s.add(d.name, literal((long long)d.number)); break;  // Int32, and Char as its code
+            }
+        }
+        return s;
+    }
+
     static inline vectorcallfunc construct = nullptr;  // the class's own construction entry
 
     // Readies the class under its full dotted `name` from its field table
@@ -284,7 +300,7 @@ struct ValueRecord {
         }
         type.tp_getset = getset.data();
         type.tp_methods = methods;
-        if (!ready_type(&type)) return false;
+        if (!ready_type(&type, signature())) return false;
         set_construct<make<Table>>(type);
         construct = type.tp_vectorcall;
         return add(m, &type);
@@ -299,7 +315,7 @@ struct ValueRecord {
         sub.tp_base = &type;
         sub.tp_traverse = type.tp_traverse;
         sub.tp_clear = type.tp_clear;
-        if (!ready_type(&sub)) return false;
+        if (!ready_type(&sub, signature())) return false;
         // It builds as its base does: the same entry.
         if (sub.tp_new == type.tp_new && sub.tp_init == type.tp_init) sub.tp_vectorcall = construct;
         return add(m, &sub);

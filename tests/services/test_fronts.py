@@ -9,6 +9,7 @@ import importlib
 import pytest
 
 from fresh import run_fresh
+from korvane.errors import NotBoundError
 from korvane.metasingleton import Metasingleton
 from korvane.services.library_main_front import DllMainService
 
@@ -67,6 +68,19 @@ def test_class_and_module_namespace(stem, cls, impl, init):
     d = front.__dict__["deinitialize"]
     assert (d.__name__, d.__qualname__, d.__module__, d.__doc__) == \
         ("deinitialize", cls + ".deinitialize", module.__name__, None)
+
+
+@pytest.mark.parametrize("stem, cls, impl, init", FRONTS + [("library_main", "DllMainService", "_DllMainService", None)],
+                         ids=AREA_IDS + ["DllMainService"])
+def test_an_unbound_service_names_its_front(stem, cls, impl, init):
+    # The way out of a service without a binding is a new object from its front.
+    front = front_of(stem, cls)
+    base = impl_of(stem, impl)
+    assert front.__bases__ == (base,)
+    with pytest.raises(NotBoundError) as e:
+        base.__new__(base).initialize()
+    assert str(e.value) == ("%s is not bound to its library (never constructed, or torn down): "
+                            "call Services().initialize(folder) and use a new %s() object" % (impl, cls))
 
 
 NAMESPACE = r"""

@@ -69,8 +69,9 @@ def test_teardown_releases_the_library_and_forgets_the_instance(registry, journa
     registry.deinitialize()
     assert registry._service_list == []
     # the old object's library is released: using it raises instead of crashing
-    with pytest.raises(NotBoundError, match="GetLastErrMsg"):
+    with pytest.raises(NotBoundError, match=r"use a new DllMainService\(\) object$") as e:
         main.GetLastErrMsg()
+    assert e.traceback[-1].name.endswith("_DllMainService.GetLastErrMsg")  # the operation, in the traceback
     registry.initialize(library_folder)
     assert DllMainService() is not main
 

@@ -293,12 +293,13 @@ def test_unbound_and_torn_down_services_raise(row, registry, journal):
     service = front(row)()
     registry.deinitialize()
     journal.reset()
-    for obj, message in ((never, "has no binding"), (restored, "has no binding"), (service, None)):
+    way_out = r"call Services\(\)\.initialize\(folder\) and use a new %s\(\) object$" % row.front
+    for obj, message in ((never, way_out), (restored, way_out), (service, way_out)):
         for call in row.calls:
             with pytest.raises(NotBoundError, match=message):
                 call(obj)
     for lifecycle in ("initialize", "deinitialize", "_load_required_services"):
-        with pytest.raises(NotBoundError, match="has no binding"):
+        with pytest.raises(NotBoundError, match=way_out):
             getattr(never, lifecycle)()
     assert journal.lines() == []
 
@@ -368,7 +369,7 @@ def test_a_service_never_constructed_creates_no_service(cls, registry, journal):
     """The load list of a service without a binding would create and
     register services for a library it never loads: it raises instead."""
     never = cls.__new__(cls)
-    with pytest.raises(NotBoundError, match="has no binding"):
+    with pytest.raises(NotBoundError, match=r"use a new %s\(\) object$" % cls.__name__[1:]):
         never._load_required_services()
     assert registry._service_list == [] and journal.lines() == []
 

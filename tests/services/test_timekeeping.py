@@ -414,18 +414,22 @@ def test_failed_library_init_fails_the_construction(registry, journal, front, im
 
 
 @pytest.mark.parametrize("front, impl, init, op, args", SERVICES)
-def test_unbound_service_raises(registry, journal, front, impl, init, op, args):
+def test_unbound_service_raises(registry, journal, library_folder, front, impl, init, op, args):
     never = impl.__new__(impl)
-    with pytest.raises(NotBoundError, match="has no binding"):
+    way_out = r"call Services\(\)\.initialize\(folder\) and use a new %s\(\) object$" % front.__name__
+    with pytest.raises(NotBoundError, match=way_out):
         getattr(never, op)(*args)
     service = front()
     registry.deinitialize()
     journal.reset()
-    with pytest.raises(NotBoundError, match="not bound"):
+    with pytest.raises(NotBoundError, match=way_out):  # torn down: the same way out
         getattr(service, op)(*args)
     with pytest.raises(NotBoundError):
         getattr(service, init)(HANDLE)
     assert journal.lines() == []
+    registry.initialize(library_folder)  # the way out the message names
+    getattr(front(), op)(*args)
+    assert journal.lines()[-1].startswith(op + "(")
 
 
 @pytest.mark.parametrize("call", [

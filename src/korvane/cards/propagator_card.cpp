@@ -151,7 +151,7 @@ bool exec_module(PyObject *m) {
     type.tp_dealloc = dealloc;
     type.tp_methods = methods;
     type.tp_getset = getset.data();
-    return kvtk::ready_type(&type) && kvtk::publish_vtable(&type, &vtab) &&
+    return kvtk::ready_type(&type, kvtk::Signature().add("line_4p", "None")) && kvtk::publish_vtable(&type, &vtab) &&
            PyModule_AddObject(m, "Card4p", kvtk::new_ref(reinterpret_cast<PyObject *>(&type))) == 0;
 }
 

@@ -89,7 +89,9 @@ bool exec_module(PyObject *m) {
     type.tp_init = kvtk::init_ignoring_arguments;  // the vector's own sets x, y, z from them
     type.tp_getset = getset;
     type.tp_methods = methods;
-    return kvtk::ready_type(&type) && kvtk::publish_vtable(&type, &vtab) &&
+    const kvtk::Signature sig =
+        kvtk::Signature().add("latitude", "0.0").add("longitude", "0.0").add("height", "0.0");
+    return kvtk::ready_type(&type, sig) && kvtk::publish_vtable(&type, &vtab) &&
            PyModule_AddObject(m, "LLH", kvtk::new_ref(reinterpret_cast<PyObject *>(&type))) == 0;
 }
 

@@ -95,7 +95,7 @@ bool exec_module(PyObject *m) {
     type.tp_repr = repr;
     type.tp_as_sequence = &sequence;
     type.tp_methods = methods;
-    return kvtk::ready_type(&type) && kvtk::publish_vtable(&type, &vtab) &&
+    return kvtk::ready_type(&type, kvtk::Signature().add("count")) && kvtk::publish_vtable(&type, &vtab) &&
            PyModule_AddObject(m, "NumberArray", kvtk::new_ref((PyObject *)&type)) == 0;
 }
 

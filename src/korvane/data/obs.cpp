@@ -249,7 +249,25 @@ constexpr const char *kBaseDoc =
     "property.  Every argument may be given by position or by keyword; the objects not given are\n"
     "made new for each record.  observation_key, pos, vel and extArr hold an instance of their class.";
 
+// The constructor's parameters, every class's: each field with what it holds when not given.
+bool signature(kvtk::Signature *sig) {
+    for (const Field &f : fields) {
+        if (f.kind == Kind::Any) {
+            kvtk::Ref made(make_default(f));
+            kvtk::Ref text(made ? PyObject_Repr(made.get()) : nullptr);
+            const char *t = text ? PyUnicode_AsUTF8(text.get()) : nullptr;
+            if (!t) return false;
+            sig->add(f.name, t);
+        } else {
+            sig->add(f.name, f.kind == Kind::Instance ? kvtk::kMadeDefault : f.kind == Kind::Int32 ? "0" : "0.0");
+        }
+    }
+    return true;
+}
+
 bool ready_types(PyObject *m) {
+    kvtk::Signature sig;
+    if (!signature(&sig)) return false;
     for (Py_ssize_t i = 0; i < kCount; ++i)
         getset[i] = {fields[(size_t)i].name, get, set, fields[(size_t)i].doc, const_cast<Field *>(&fields[(size_t)i])};
     for (size_t i = 0; i < kTypes; ++i) {
@@ -273,7 +291,7 @@ bool ready_types(PyObject *m) {
         } else {
             t.tp_base = &base_type;
         }
-        if (!kvtk::ready_type(&t) || !kvtk::publish_vtable(&t, &tables[i]) ||
+        if (!kvtk::ready_type(&t, sig) || !kvtk::publish_vtable(&t, &tables[i]) ||
             PyModule_AddObject(m, type_names[i], kvtk::new_ref(reinterpret_cast<PyObject *>(&t))) < 0)
             return false;
     }

@@ -205,29 +205,40 @@ PyObject *deinitialize_services(PyObject *const *args, Py_ssize_t nargs, PyObjec
 }
 
 #define DOC1(line) "\n        " line "\n        "
+// The parameters each method's parsing names (the bound object first).
+#define SIG_SELF "($self, /)"
+#define SIG_PATH "(self, service_bin_path)"
+#define SIG_SERVICE "(self, service)"
 
 const kvtk::MethodEntry kMethods[] = {
-    {"__init__", init, nullptr, false},
-    {"initialize", initialize, DOC1("Initializes the library services using the path to the dlls."), false},
-    {"initialize_service", initialize_service, DOC1("Initializes a library service"), false},
-    {"deinitialize", deinitialize, nullptr, false},
+    {"__init__", init, KVTK_SIGNED("__init__", SIG_SELF, ""), false},
+    {"initialize", initialize,
+     KVTK_SIGNED("initialize", SIG_PATH, DOC1("Initializes the library services using the path to the dlls.")), false},
+    {"initialize_service", initialize_service,
+     KVTK_SIGNED("initialize_service", SIG_SERVICE, DOC1("Initializes a library service")), false},
+    {"deinitialize", deinitialize, KVTK_SIGNED("deinitialize", SIG_SELF, ""), false},
     {"is_initialized", is_initialized, DOC1("True if the services have been initialized successfully"), true},
     {"service_bin_path", service_bin_path, DOC1("The binary path the library Dlls are located at"), true},
     {"_check_service_bin_path", check_service_bin_path,
-     DOC1("Checks to see if the service bin path provided exists."), false},
+     KVTK_SIGNED("_check_service_bin_path", SIG_PATH, DOC1("Checks to see if the service bin path provided exists.")),
+     false},
     {"_set_service_bin_path", set_service_bin_path,
+     KVTK_SIGNED("_set_service_bin_path", SIG_SELF, "")
      "\n        Sets the service bin path as the current path."
      "\n        This is necessary to load the library dlls. Dlls"
      "\n        don't appear to load consistently when the directory the dlls"
      "\n        are located in is not the current directory.\n        ",
      false},
     {"_reset_current_path", reset_current_path,
+     KVTK_SIGNED("_reset_current_path", SIG_SELF, "")
      "\n        Restores sets the current directory back to the original path"
      "\n        before set service bin path was called.\n        ",
      false},
-    {"_register_service", register_service, DOC1("Registers a library service"), false},
+    {"_register_service", register_service, KVTK_SIGNED("_register_service", SIG_SERVICE, DOC1("Registers a library service")),
+     false},
     {"_deinitialize_services", deinitialize_services,
-     DOC1("Unloads all of the library services, and deinitializes the dlls."), false},
+     KVTK_SIGNED("_deinitialize_services", SIG_SELF, DOC1("Unloads all of the library services, and deinitializes the dlls.")),
+     false},
 };
 
 bool exec_module(PyObject *m) {

@@ -199,7 +199,9 @@ bool exec_module(PyObject *m) {
     type.tp_traverse = traverse;
     type.tp_clear = clear;
     type.tp_getset = getset;
-    if (!kvtk::ready_type(&type) || !kvtk::publish_vtable(&type, &vtab)) return false;
+    kvtk::Signature sig;  // every one required, by position or keyword
+    for (const char *name : {"r1", "r2", "tof", "mu", "prograde", "max_revs"}) sig.add(name);
+    if (!kvtk::ready_type(&type, sig) || !kvtk::publish_vtable(&type, &vtab)) return false;
     if (PyModule_AddObject(m, "LambertProblem", kvtk::new_ref(reinterpret_cast<PyObject *>(&type))) < 0) return false;
     return PyModule_AddFunctions(m, functions.data()) == 0;
 }

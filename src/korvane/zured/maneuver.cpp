@@ -105,7 +105,7 @@ bool ready_result(PyObject *m) {
     result_type.tp_clear = result_clear;
     result_type.tp_getset = result_getset;
     result_type.tp_methods = result_methods;
-    return kvtk::ready_type(&result_type) &&
+    return kvtk::ready_type(&result_type, kvtk::Signature()) &&
            PyModule_AddObject(m, "LambertMultiRevResult", kvtk::new_ref(reinterpret_cast<PyObject *>(&result_type))) == 0;
 }
 
@@ -476,6 +476,14 @@ bool exec_module(PyObject *m) {
         !kvtk::import_function(lambert_api::kModule, "lambert_omfes", &lambert_omfes, lambert_api::kOmfesSig))
         return false;
     Py_XSETREF(five, PyLong_FromLong(5));
+    // The planners' parameters, as their parsing above names them.
+    kvtk::Signature lambert;
+    for (const char *name : {"r_initial", "v_initial", "time_sec", "r_final", "v_final", "deltat_sec"})
+        lambert.add(name);
+    lambert.add("is_prograde", "True").add("max_revs", "10");
+    functions[0].ml_doc = kvtk::signed_doc(functions[0].ml_name, lambert, nullptr);
+    for (PyMethodDef *f : {&functions[1], &functions[2]})
+        f->ml_doc = kvtk::signed_doc(f->ml_name, kvtk::Signature().add("start").add("end"), nullptr);
     return five && PyModule_AddFunctions(m, functions) == 0;
 }
 

@@ -114,7 +114,7 @@ bool exec_module(PyObject *m) {
     type.tp_new = tp_new;
     type.tp_getset = getset.data();
     type.tp_methods = methods;
-    if (!kvtk::ready_type(&type) || !kvtk::publish_vtable(&type, &vtab) ||
+    if (!kvtk::ready_type(&type, kvtk::Signature()) || !kvtk::publish_vtable(&type, &vtab) ||
         PyModule_AddObject(m, "MeanKeplarianElements", kvtk::new_ref(reinterpret_cast<PyObject *>(&type))) < 0)
         return false;
     _ZuredElementsVTab *zvtab = nullptr;

@@ -159,7 +159,7 @@ bool exec_module(PyObject *m) {
     KeyType.tp_clear = key_clear;
     KeyType.tp_methods = methods;
     KeyType.tp_getset = getset;
-    if (!kvtk::ready_type(&KeyType) || !kvtk::publish_vtable(&KeyType, &vtab)) return false;
+    if (!kvtk::ready_type(&KeyType, kvtk::Signature()) || !kvtk::publish_vtable(&KeyType, &vtab)) return false;
     kvtk::set_construct<key_make>(KeyType, true);  // a new key refers to nothing
     if (PyModule_AddObject(m, "_ZuredKey", kvtk::new_ref((PyObject *)&KeyType)) < 0) return false;
 

@@ -22,7 +22,7 @@
         type.tp_basicsize = sizeof(Class##Object);                                                  \
         type.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE;                                   \
         type.tp_new = [](PyTypeObject *t, PyObject *, PyObject *) { return kvtk::new_instance(t); }; \
-        return kvtk::ready_type(&type) &&                                                           \
+        return kvtk::ready_type(&type, kvtk::Signature()) &&                                        \
                PyModule_AddObject(m, #Class, kvtk::new_ref((PyObject *)&type)) == 0;                \
     }                                                                                               \
     }                                                                                               \
