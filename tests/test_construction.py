@@ -179,6 +179,18 @@ def test_refusals_are_the_same_by_either_way():
         assert str(direct.value) == str(by_parts.value)
 
 
+def test_objects_another_module_makes_are_what_the_class_gives():
+    # LamodLook's module makes its two PosVelLLH itself, as PosVelLLH publishes.
+    look = LamodLook()
+    for part in (look.sen_elts, look.sat_elts):
+        called = PosVelLLH()
+        assert type(part) is PosVelLLH and state(part) == state(called)
+        assert gc.is_tracked(part) == gc.is_tracked(called)
+        part.lat = 5.0  # its properties read and write its own array
+        assert part.lat == 5.0 and called.lat == 0.0
+    assert look.sen_elts.lat == 5.0 and look.sat_elts.lat == 5.0
+
+
 def test_defaults_made_per_object_and_collected():
     a, b = ECI_Date(), ECI_Date()
     assert a.pos is not b.pos and a.vel is not b.vel

@@ -49,7 +49,12 @@
 // are null until then).  Where each holds a new instance of a class, the
 // classes in the same order make them before the record is allocated:
 //
-//       static constexpr PyTypeObject *const *object_classes[] = {&pos_vel_llh, &pos_vel_llh};
+//       static constexpr const kvtk::MadeClass<PosVelLLHObject> *object_classes[] = {&pos_vel_llh, &pos_vel_llh};
+//
+// (a MadeClass makes each instance as its class publishes it is made; an
+// entry `PyTypeObject *const *` calls the class).  A record with neither
+// object fields nor a view nor a `construct` of its own publishes the image
+// of a new record: other modules then make its instances in place.
 //
 // Plain fields beside the array, as field definitions (fields.hpp), each a property:
 //
@@ -260,6 +265,11 @@ struct ArrayRecord {
     static inline PyTypeObject type = blank_type();
     static inline VTab vtab{};
 
+    // Whether a record made without arguments holds no reference and nothing
+    // that points into itself: no object fields, no view, nothing constructed.
+    static constexpr bool imageable = !HasObjects<Decl>::value && !HasView<Decl>::value &&
+                                      std::is_same_v<decltype(&Decl::construct), bool (*)(void *)>;
+
     static T *array_of(PyObject *o) { return reinterpret_cast<Object *>(o)->*(Decl::array); }
 
     template <int A>
@@ -324,12 +334,18 @@ struct ArrayRecord {
         }
     }();
 
+    // An object field's new instance: its class called, or made as the
+    // class publishes it is made.
+    static PyObject *make_object(PyTypeObject *const *cls) { return call_no_args(reinterpret_cast<PyObject *>(*cls)); }
+    template <class O>
+    static PyObject *make_object(const MadeClass<O> *cls) { return cls->make(); }
+
     // The new objects of the object fields that hold a new instance of their
     // class (`object_classes`), made before the record is, in field order.
     static bool make_objects([[maybe_unused]] PyObject **made) {
         if constexpr (HasObjectClasses<Decl>::value) {
             for (size_t i = 0; i < n_made; ++i) {
-                made[i] = call_no_args(reinterpret_cast<PyObject *>(*Decl::object_classes[i]));
+                made[i] = make_object(Decl::object_classes[i]);
                 if (!made[i]) {
                     while (i--) Py_DECREF(made[i]);
                     return false;
@@ -539,7 +555,7 @@ struct ArrayRecord {
         type.tp_getset = getset.data();
         type.tp_methods = methods;
         if (!ready_type(&type, signature()) || !publish_vtable(&type, &vtab)) return false;
-        set_construct<make>(type);
+        set_construct<make>(type, imageable);
         if (PyModule_AddObject(m, short_name, new_ref((PyObject *)&type)) < 0) return false;
         if constexpr (Decl::pickles) return Pickle::init(m);
         return true;

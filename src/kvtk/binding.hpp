@@ -272,6 +272,9 @@ struct Binding {
 
 #define KVTK_FP_FIELD(name, sig) std::add_pointer_t<sig> fp_##name;
 #define KVTK_FWD_SLOT(name, sig) typename kvtk::ForwarderOf<sig>::template slot<Object> name;
+#define KVTK_FIELD_OF(name, sig)                                               \
+    if constexpr (std::is_same_v<decltype(Slot), decltype(&VTab::name)>)      \
+        if (Slot == &VTab::name) return &Object::fp_##name;
 
 // The object and method-table structs of binding `Class`, for its module and
 // for the services that call it.
@@ -291,10 +294,15 @@ struct Binding {
     };                                                                         \
     struct Class##VTab {                                                       \
         using Object = Class##Object;                                          \
+        using VTab = Class##VTab;                                              \
         PyObject *(*initialize)(Object *);                                     \
         PyObject *(*deinitialize)(Object *);                                   \
         PyObject *(*_initialize_function_pointers)(Object *);                  \
         EXPORTS(KVTK_FWD_SLOT)                                                 \
+        /* The pointer field behind forwarder slot `Slot`. */                  \
+        template <auto Slot> static constexpr auto field_of() {               \
+            EXPORTS(KVTK_FIELD_OF)                                             \
+        }                                                                      \
     };
 
 #define KVTK_EXPORT_NAME(name, sig) #name,

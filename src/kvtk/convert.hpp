@@ -114,7 +114,11 @@ KV_INLINE bool to_c(PyObject *o, int32_t *out) {
 }
 
 KV_INLINE bool to_c(PyObject *o, double *out) {
-    double v = PyFloat_CheckExact(o) ? PyFloat_AS_DOUBLE(o) : PyFloat_AsDouble(o);
+    if (KV_LIKELY(PyFloat_CheckExact(o))) {
+        *out = PyFloat_AS_DOUBLE(o);
+        return true;
+    }
+    double v = PyFloat_AsDouble(o);
     if (v == -1.0 && PyErr_Occurred()) return false;
     *out = v;
     return true;
@@ -209,6 +213,30 @@ inline PyObject *to_py(Text t) { return new_ref(t.obj); }
 inline PyObject *to_py(Str s) { return s.obj; }
 inline PyObject *to_py(NoneResult r) { return r.obj; }
 inline PyObject *to_py(PyObject *o) { return o; }
+
+// Whether the `n` bytes at `s` are all ASCII (eight at a time).
+inline bool all_ascii(const char *s, Py_ssize_t n) {
+    uint64_t high = 0, w;
+    Py_ssize_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::memcpy(&w, s + i, 8);
+        high |= w;
+    }
+    for (; i < n; ++i) high |= (unsigned char)s[i];
+    return (high & 0x8080808080808080ull) == 0;
+}
+
+// All `n` bytes at `s` decoded as strict UTF-8 (new reference).  ASCII bytes,
+// what the library writes, are copied straight into a new text; a text of
+// fewer than two characters is the host's own shared one.
+inline PyObject *text_of_bytes(const char *s, Py_ssize_t n) {
+    if (KV_LIKELY(n > 1 && all_ascii(s, n))) {
+        PyObject *r = PyUnicode_New(n, 127);
+        if (r) std::memcpy(PyUnicode_1BYTE_DATA(r), s, (size_t)n);
+        return r;
+    }
+    return PyUnicode_DecodeUTF8(s, n, "strict");
+}
 
 // After a library call that returns nothing: None, or null when the call failed.
 inline PyObject *none_unless_failed() { return PyErr_Occurred() ? nullptr : new_ref(Py_None); }

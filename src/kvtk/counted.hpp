@@ -75,10 +75,11 @@ inline bool give_storage(Object *self, Py_ssize_t n) {
 }
 
 // A new record of the imported class C (C::type, C::vtab, C::of) holding as
-// many values (rows) as `count()` gives, zero-filled, which `fill(address)`
+// many values (rows) as `count(&n)` gives, zero-filled, which `fill(address)`
 // then lets the library write; steps as above.  `count` and `fill` call the
-// library and nothing else; an exception either leaves set fails the result.
-// With a count of 0 and no storage, `fill` is not called.
+// library and nothing else, and tell whether they could (false: an exception
+// is set, which fails the result).  With a count of 0 and no storage, `fill`
+// is not called.
 template <class C, class Count, class Fill>
 inline PyObject *counted_result(Count &&count, Fill &&fill) {
     using Object = typename C::Object;
@@ -88,11 +89,11 @@ inline PyObject *counted_result(Count &&count, Fill &&fill) {
     if (!o) return nullptr;
     Object *self = C::of(o.get());
     if (!init_counted(self, C::vtab)) return nullptr;
-    const Py_ssize_t n = count();
-    if (PyErr_Occurred() || !give_storage<T>(self, n)) return nullptr;
+    int32_t n = 0;
+    if (!count(&n) || !give_storage<T>(self, n)) return nullptr;
     if (!is_set(self->view)) return o.release();
-    fill(self->vtab->to_ptr(self));
-    if (PyErr_Occurred()) return nullptr;
+    T *address = self->vtab->to_ptr(self);
+    if (!address || !fill(address)) return nullptr;
     return o.release();
 }
 

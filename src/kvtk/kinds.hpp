@@ -22,6 +22,7 @@
 //   CharText     a C char given as a one-character text (ord), its low eight
 //                bits; handed back as chr of the signed char
 #pragma once
+#include "construct.hpp"
 #include "method.hpp"
 #include "typeimport.hpp"
 
@@ -35,15 +36,17 @@ struct Imported {
     using VTab = VTabT;
     static inline PyTypeObject *type = nullptr;  // owned once imported
     static inline VTab *vtab = nullptr;
+    static inline const Construction *construction = nullptr;  // as the class publishes it
 
     static void store(PyTypeObject *t, void *table) {
         Py_XSETREF(type, t);
         vtab = static_cast<VTab *>(table);
+        construction = construction_of(t);
     }
     static bool check(PyObject *o) { return Py_TYPE(o) == type || PyObject_TypeCheck(o, type); }
     static Object *of(PyObject *o) { return reinterpret_cast<Object *>(o); }
-    // The class called with no arguments (new reference).
-    static PyObject *make() { return call_no_args(reinterpret_cast<PyObject *>(type)); }
+    // What calling the class with no arguments gives (new reference).
+    static PyObject *make() { return make_instance<Object>(type, construction); }
 };
 
 // The type of the first parameter of a method-table slot: a subclass's table

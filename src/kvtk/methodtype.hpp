@@ -60,13 +60,12 @@ inline PyObject *method_vectorcall(PyObject *callable, PyObject *const *args, si
 }
 
 // The shared first step of every method call: the bound object is there
-// and is an instance of the method's class.  The usual case stays inline.
+// and is an instance of the method's class.
 inline bool method_applies_slow(MethodObject *m, PyObject *const *args, Py_ssize_t nargs);
 
-#if defined(__GNUC__)
-__attribute__((always_inline))
-#endif
-inline bool method_applies(PyObject *callable, PyObject *const *args, Py_ssize_t nargs) {
+// The usual case: the bound object is of the method's class or of the
+// subclass seen last.
+KV_INLINE bool method_applies_fast(PyObject *callable, PyObject *const *args, Py_ssize_t nargs) {
     auto *m = reinterpret_cast<MethodObject *>(callable);
     if (KV_LIKELY(nargs >= 1)) {
         PyTypeObject *tp = Py_TYPE(args[0]);
@@ -76,8 +75,9 @@ inline bool method_applies(PyObject *callable, PyObject *const *args, Py_ssize_t
             (tp == m->seen && (tp->tp_flags & Py_TPFLAGS_VALID_VERSION_TAG) && tp->tp_version_tag == m->seen_tag))
             return true;
     }
-    return method_applies_slow(m, args, nargs);
+    return false;
 }
+
 
 inline bool method_applies_slow(MethodObject *m, PyObject *const *args, Py_ssize_t nargs) {
     if (nargs < 1) {
@@ -105,10 +105,18 @@ inline std::vector<std::pair<Entry, vectorcallfunc>> &direct_calls() {
 }
 
 template <Entry E>
+KV_COLD PyObject *direct_vectorcall_slow(PyObject *callable, PyObject *const *args, Py_ssize_t nargs,
+                                         PyObject *kwnames) {
+    if (!method_applies_slow(reinterpret_cast<MethodObject *>(callable), args, nargs)) return nullptr;
+    return E(args[0], args + 1, nargs - 1, kwnames);
+}
+
+// Both ways end in a jump: the usual one keeps no frame of its own.
+template <Entry E>
 PyObject *direct_vectorcall(PyObject *callable, PyObject *const *args, size_t nargsf, PyObject *kwnames) {
     Py_ssize_t nargs = PyVectorcall_NARGS(nargsf);
-    if (KV_UNLIKELY(!method_applies(callable, args, nargs))) return nullptr;
-    return E(args[0], args + 1, nargs - 1, kwnames);
+    if (KV_LIKELY(method_applies_fast(callable, args, nargs))) return E(args[0], args + 1, nargs - 1, kwnames);
+    return direct_vectorcall_slow<E>(callable, args, nargs, kwnames);
 }
 
 template <Entry E>

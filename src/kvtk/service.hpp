@@ -90,19 +90,43 @@ struct Service {
         return reinterpret_cast<BObject *>(b);
     }
 
-    // Calls the binding's forwarder `Slot` (the export of the same name).
-    // A binding whose library was released (or bound in part) refuses too,
-    // but only the service knows the way out.
+    // Calls the export behind the binding's forwarder `Slot` (the export of
+    // the same name) straight through its pointer, as the forwarder does.  A
+    // binding whose library was released (or bound in part) refuses too, but
+    // only the service knows the way out.
     template <auto Slot, class... A>
-    static auto call(Object *self, A... a) {
+    static KV_INLINE auto call(Object *self, A... a) {
         using R = decltype((std::declval<BVTab>().*Slot)(nullptr, a...));
-        BObject *b = bound(self);
-        if (KV_UNLIKELY(!b)) return R();
-        if (KV_UNLIKELY(!b->state.ready)) {
+        auto *b = reinterpret_cast<BObject *>(binding(self));
+        if (KV_UNLIKELY(binding(self) == Py_None || !b->state.ready)) {
             raise_unbound();
             return R();
         }
-        return (b->vtab->*Slot)(b, a...);
+        constexpr auto field = BVTab::template field_of<Slot>();
+        return (b->*field)(a...);
+    }
+
+    // The same, for bodies that must know whether the export ran without
+    // looking at the error indicator: false, with the exception set, when
+    // it could not be called; else true, with its result in *out (null: the
+    // result is not kept).
+    template <auto Slot, class Out, class... A>
+    static KV_INLINE bool try_call(Out out, Object *self, A... a) {
+        using R = decltype((std::declval<BVTab>().*Slot)(nullptr, a...));
+        auto *b = reinterpret_cast<BObject *>(binding(self));
+        if (KV_UNLIKELY(binding(self) == Py_None || !b->state.ready)) {
+            raise_unbound();
+            return false;
+        }
+        constexpr auto field = BVTab::template field_of<Slot>();
+        if constexpr (std::is_null_pointer_v<Out>) {
+            (void)out;
+            (b->*field)(a...);
+        } else {
+            static_assert(!std::is_void_v<R>, "an export without a result gives none to keep");
+            *out = (b->*field)(a...);
+        }
+        return true;
     }
 
     // -- lifecycle ------------------------------------------------------------
@@ -327,7 +351,7 @@ struct Service {
 
 } // namespace kvtk
 
-#define KVTK_OP_DECL(name, R, params) static R name params;
+#define KVTK_OP_DECL(name, R, params) static inline R name params;
 #define KVTK_OP_SLOT(name, R, params) decltype(&Ops::name) name;
 
 #define KVTK_DECLARE_SERVICE(Class, field, OPS) KVTK_DECLARE_SERVICE_EX(Class, field, OPS, )

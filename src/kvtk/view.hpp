@@ -153,6 +153,26 @@ constexpr Py_ssize_t kInlineStorage = 512 - (Py_ssize_t)sizeof(StorageObject);
 
 inline char *inline_data(StorageObject *s) { return reinterpret_cast<char *>(s + 1); }
 
+// Zero-fills the `n` bytes at `p` (a multiple of 4).  Fewer than 64 are
+// stored here: some C libraries clear so few with one masked wide store,
+// which stalls the processor's next access to those bytes.
+inline void zero_fill(char *p, size_t n) {
+    if (n >= 64) {
+        std::memset(p, 0, n);
+        return;
+    }
+    static constexpr char zeros[16] = {};
+    if (n >= 16) std::memcpy(p, zeros, 16);
+    if (n >= 32) std::memcpy(p + 16, zeros, 16);
+    if (n >= 48) std::memcpy(p + 32, zeros, 16);
+    size_t done = n & ~size_t(15);
+    if (n & 8) {
+        std::memcpy(p + done, zeros, 8);
+        done += 8;
+    }
+    if (n & 4) std::memcpy(p + done, zeros, 4);
+}
+
 inline void storage_dealloc(PyObject *o) {
     auto *s = reinterpret_cast<StorageObject *>(o);
     if (s->data != inline_data(s)) std::free(s->data);
@@ -194,7 +214,7 @@ inline PyObject *allocate(View &v, std::initializer_list<Py_ssize_t> shape, char
         if (!block) return PyErr_NoMemory();
         s = reinterpret_cast<StorageObject *>(PyObject_Init(static_cast<PyObject *>(block), &StorageType));
         s->data = inline_data(s);
-        std::memset(s->data, 0, (size_t)nbytes);
+        zero_fill(s->data, (size_t)nbytes);
     } else {
         s = PyObject_New(StorageObject, &StorageType);
         if (!s) return nullptr;

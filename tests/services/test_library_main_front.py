@@ -41,6 +41,29 @@ def test_last_error_message_and_info(registry, journal):
     assert main.DllMainGetInfo().startswith("Stand-in DllMain")
 
 
+@pytest.mark.parametrize("raw", [
+    b"x" * 127,                              # ASCII to the last byte before the terminator
+    "Höhe über Grund".encode(),              # two-byte sequences
+    ("a" * 7 + "✓").encode(),           # a three-byte sequence across the first eight bytes
+    ("a" * 124 + "é").encode(),         # the last bytes of the buffer, not a multiple of eight
+    "🛰 satellite".encode(),         # a four-byte sequence first
+], ids=["ascii", "two-byte", "three-byte", "tail", "four-byte"])
+def test_text_results_decode_as_utf8(registry, journal, raw):
+    """Every byte of the buffer is decoded as UTF-8, as the bytes' own decode gives it."""
+    main = DllMainService()
+    journal._lib.kv_set_last_error(raw)
+    assert main.GetLastErrMsg() == (raw + b"\0" * (128 - len(raw))).decode("utf-8")
+
+
+@pytest.mark.parametrize("raw", [b"\xff", b"abcdefgh\x80", b"x" * 126 + b"\xc3"],
+                         ids=["first", "second-word", "cut-sequence"])
+def test_text_results_that_are_not_utf8_raise(registry, journal, raw):
+    main = DllMainService()
+    journal._lib.kv_set_last_error(raw)
+    with pytest.raises(UnicodeDecodeError):
+        main.GetLastErrMsg()
+
+
 def test_teardown_releases_the_library_and_forgets_the_instance(registry, journal, library_folder):
     main = DllMainService()
     registry.deinitialize()

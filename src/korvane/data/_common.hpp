@@ -38,7 +38,7 @@ inline char *cstring_malloc(size_t n) {
 
 // All `n` bytes of `s` decoded as UTF-8.
 inline PyObject *decode_text(const char *s, Py_ssize_t n) {
-    PyObject *r = PyUnicode_DecodeUTF8(s, n, "strict");
+    PyObject *r = kvtk::text_of_bytes(s, n);
     if (!r) kvtk::add_traceback("korvane.data._common.cstring_free", "_common");
     return r;
 }

@@ -61,12 +61,14 @@ KVTK_SERVICE_TRAITS(
 // filled by the export `Fill`.
 template <auto Fill>
 NumberArrayResult numbers(Self *self, bool sensors) {
-    auto count = [&] {
+    auto count = [&](int32_t *n) {
         int32_t numSens = 0, numSats = 0;
-        S::call<&BVTab::LamodGetNumOfSensSats>(self, &numSens, &numSats);
-        return sensors ? numSens : numSats;
+        if (!S::try_call<&BVTab::LamodGetNumOfSensSats>(nullptr, self, &numSens, &numSats)) return false;
+        *n = sensors ? numSens : numSats;
+        return true;
     };
-    return {kvtk::counted_result<NumberArrayClass>(count, [&](int32_t *storage) { S::call<Fill>(self, storage); })};
+    return {kvtk::counted_result<NumberArrayClass>(
+        count, [&](int32_t *storage) { return S::try_call<Fill>(nullptr, self, storage); })};
 }
 
 // The three doubles of a vector that a record field holds, checked as a
@@ -528,8 +530,8 @@ PassListResult Ops::LamodGetRiseCulmSetTimes(Self *self, PairKeyArg sensor_satel
     if (!sensor_satellite_key.value(&key)) return {nullptr};
     int32_t code = 0;
     kvtk::Ref list(kvtk::counted_result<PassListClass>(
-        [&] { return S::call<&BVTab::LamodGetNumPasses>(self, key); },
-        [&](double *rows) { code = S::call<&BVTab::LamodGetRiseCulmSetTimes>(self, key, rows); }));
+        [&](int32_t *n) { return S::try_call<&BVTab::LamodGetNumPasses>(n, self, key); },
+        [&](double *rows) { return S::try_call<&BVTab::LamodGetRiseCulmSetTimes>(&code, self, key, rows); }));
     if (!list) return {nullptr};
     RiseCulmSetListObject *l = PassListClass::of(list.get());
     if (RiseCulmSetList_count(l) == 0) return {list.release()};
@@ -547,9 +549,11 @@ LookResult Ops::LamodComputeLookAngle(Self *self, PairKeyArg sensor_satellite_ke
     double *sen = LamodLook_sen_elts(r);
     double *sat = sen ? LamodLook_sat_elts(r) : nullptr;
     if (!sat) return {nullptr};
-    int32_t code = S::call<&BVTab::LamodComputeLookAngle>(self, key, currDs50TAI, LamodLook_look_code(r),
-                                                          r->vtab->to_ptr(r), sen, sat);
-    if (PyErr_Occurred() || !sensor_satellite_key.record(code)) return {nullptr};
+    int32_t code = 0;
+    if (!S::try_call<&BVTab::LamodComputeLookAngle>(&code, self, key, currDs50TAI, LamodLook_look_code(r),
+                                                    r->vtab->to_ptr(r), sen, sat) ||
+        !sensor_satellite_key.record(code))
+        return {nullptr};
     return {look.release()};
 }
 

@@ -49,7 +49,7 @@ KVTK_SERVICE_TRAITS(
 
 // -- what several operations share -----------------------------------------------------
 
-// A new ObsKeyList holding as many keys as `count()` (the library's count)
+// A new ObsKeyList holding as many keys as `count(&n)` (the library's count)
 // gives, which `fill(keys)` lets the library write; the list then makes its
 // ObsKey objects.  With a count of 0 the library is not asked to fill.
 template <class Count, class Fill>
@@ -423,8 +423,8 @@ int32_t Ops::ObsGetCount(Self *self) { return S::call<&BVTab::ObsGetCount>(self)
 
 // The count comes from the library itself, never from an override of ObsGetCount.
 ObsKeyListResult Ops::ObsGetLoaded(Self *self, int32_t order) {
-    return key_list([&] { return S::call<&BVTab::ObsGetCount>(self); },
-                    [&](int64_t *keys) { S::call<&BVTab::ObsGetLoaded>(self, order, keys); });
+    return key_list([&](int32_t *n) { return S::try_call<&BVTab::ObsGetCount>(n, self); },
+                    [&](int64_t *keys) { return S::try_call<&BVTab::ObsGetLoaded>(nullptr, self, order, keys); });
 }
 
 int32_t Ops::ObsLoadCard(Self *self, kvtk::Text card) {
@@ -621,8 +621,8 @@ int32_t Ops::ObsRemoveGID(Self *self, int32_t gid) { return S::call<&BVTab::ObsR
 int32_t Ops::ObsGetCountGID(Self *self, int32_t gid) { return S::call<&BVTab::ObsGetCountGID>(self, gid); }
 
 ObsKeyListResult Ops::ObsGetLoadedGID(Self *self, int32_t gid, int32_t order) {
-    return key_list([&] { return S::call<&BVTab::ObsGetCountGID>(self, gid); },
-                    [&](int64_t *keys) { S::call<&BVTab::ObsGetLoadedGID>(self, gid, order, keys); });
+    return key_list([&](int32_t *n) { return S::try_call<&BVTab::ObsGetCountGID>(n, self, gid); },
+                    [&](int64_t *keys) { return S::try_call<&BVTab::ObsGetLoadedGID>(nullptr, self, gid, order, keys); });
 }
 
 // -- observation types ------------------------------------------------------------------------

@@ -151,7 +151,7 @@ struct KeyClass {
         type.tp_methods = methods;
         type.tp_getset = getset.data();
         if (!kvtk::ready_type(&type, kvtk::Signature()) || !kvtk::publish_vtable(&type, &vtab)) return false;
-        kvtk::set_construct<make>(type);
+        kvtk::set_construct<make>(type, true);  // a new key refers to nothing
         const char *short_name = std::strrchr(Decl::cls, '.') + 1;
         return PyModule_AddObject(m, short_name, kvtk::new_ref((PyObject *)&type)) == 0;
     }

@@ -160,7 +160,7 @@ bool exec_module(PyObject *m) {
     KeyType.tp_methods = methods;
     KeyType.tp_getset = getset;
     if (!kvtk::ready_type(&KeyType, kvtk::Signature()) || !kvtk::publish_vtable(&KeyType, &vtab)) return false;
-    kvtk::set_construct<key_make>(KeyType);
+    kvtk::set_construct<key_make>(KeyType, true);  // a new key refers to nothing
     if (PyModule_AddObject(m, "_ZuredKey", kvtk::new_ref((PyObject *)&KeyType)) < 0) return false;
 
     // Bound here and looked up again at each add_error.

@@ -7,7 +7,7 @@
 
 namespace {
 
-PyTypeObject *pos_vel_llh = nullptr;  // owned: PosVelLLH, imported when the module loads
+kvtk::MadeClass<PosVelLLHObject> pos_vel_llh;  // PosVelLLH, imported when the module loads
 
 struct Decl : kvtk::ArrayDefaults {
     using Object = LamodLookObject;
@@ -40,9 +40,9 @@ struct Decl : kvtk::ArrayDefaults {
     static constexpr std::array read_only_fields = {
         kvtk::field::Int32::def("look_code", offsetof(Object, look_code), -1,
                                  "look_code: 0=valid look; 1=Fail horizon break test; 2=Fail sensor's limit tests"),
-        kvtk::field::Instance::def("sen_elts", offsetof(Object, sen_elts), &pos_vel_llh,
+        kvtk::field::Instance::def("sen_elts", offsetof(Object, sen_elts), &pos_vel_llh.type,
                                     "sensor's PosVelLLH position, velocity, llh"),
-        kvtk::field::Instance::def("sat_elts", offsetof(Object, sat_elts), &pos_vel_llh,
+        kvtk::field::Instance::def("sat_elts", offsetof(Object, sat_elts), &pos_vel_llh.type,
                                     "satellite's PosVelLLH position, velocity, llh"),
     };
     static constexpr PyObject *Object::*objects[] = {&Object::sen_elts, &Object::sat_elts};
@@ -53,7 +53,7 @@ struct Decl : kvtk::ArrayDefaults {
 
     // Each state record is new, made before the record; the look code starts
     // at -1 (nothing written yet).
-    static constexpr PyTypeObject *const *object_classes[] = {&pos_vel_llh, &pos_vel_llh};
+    static constexpr const kvtk::MadeClass<PosVelLLHObject> *object_classes[] = {&pos_vel_llh, &pos_vel_llh};
     static bool construct(Object *self) {
         self->look_code = -1;
         return true;
@@ -61,11 +61,8 @@ struct Decl : kvtk::ArrayDefaults {
 };
 
 bool exec_module(PyObject *m) {
-    PosVelLLHVTab *vtab;
-    PyTypeObject *t = kvtk::import_class("korvane.data.geodetic_state", "PosVelLLH", sizeof(PosVelLLHObject), &vtab);
-    if (!t) return false;
-    Py_XSETREF(pos_vel_llh, t);
-    return kvtk::ArrayRecord<Decl>::ready(m);
+    return pos_vel_llh.import("korvane.data.geodetic_state", "PosVelLLH", sizeof(PosVelLLHObject)) &&
+           kvtk::ArrayRecord<Decl>::ready(m);
 }
 
 } // namespace
