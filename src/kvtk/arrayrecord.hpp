@@ -357,14 +357,15 @@ struct ArrayRecord {
 
     // The record's storage set up in a new object `obj` (its elements `values`
     // where it takes them from its arguments, its object fields `made`).
-    static PyObject *finish(PyObject *obj, [[maybe_unused]] const T *values, [[maybe_unused]] PyObject **made) {
+    static PyObject *finish(PyObject *obj, [[maybe_unused]] const T *values, [[maybe_unused]] PyObject **made,
+                            VTab *table = &vtab) {
         if (!obj) {
             for (size_t i = 0; i < n_made; ++i) Py_DECREF(made[i]);
             return nullptr;
         }
         Ref o(obj);
         Object *self = reinterpret_cast<Object *>(o.get());
-        self->vtab = &vtab;
+        self->vtab = table;
         if constexpr (HasObjectClasses<Decl>::value)
             for (size_t i = 0; i < n_made; ++i) self->*(Decl::objects[i]) = made[i];
         if constexpr (Decl::values_from_arguments) std::memcpy(self->*(Decl::array), values, sizeof(T) * N);
@@ -400,6 +401,17 @@ struct ArrayRecord {
         PyObject *made[n_made ? n_made : 1];
         if (!make_objects(made)) return nullptr;
         return finish(allocate(t), values, made);
+    }
+
+    // What calling the class `t` itself (whose method table is `table`) with
+    // no arguments gives, made by a module that imports the class and has its
+    // construction from the class's header (Decl: its shape there, with the
+    // classes of its object fields held by that module).
+    static PyObject *make_as(PyTypeObject *t, VTab *table) {
+        T values[N] = {};
+        PyObject *made[n_made ? n_made : 1];
+        if (!make_objects(made)) return nullptr;
+        return finish(allocate(t), values, made, table);
     }
 
     static PyObject *get_view(PyObject *o, void *) {

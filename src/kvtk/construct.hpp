@@ -156,9 +156,13 @@ struct MadeClass {
         void *table = nullptr;
         PyTypeObject *t = import_class(module, name, size, &table);
         if (!t) return false;
+        take(t);
+        return true;
+    }
+    // Takes class `t` (a new reference), as imported.
+    void take(PyTypeObject *t) {
         Py_XSETREF(type, t);
         construction = construction_of(t);
-        return true;
     }
     PyObject *make() const { return make_instance<Object>(type, construction); }
 };

@@ -5,6 +5,7 @@ once per call, overrides, the front and the mended faults (the lifecycle it
 shares with the other services, and pickling, are in
 test_service_lifecycles.py)."""
 
+import gc
 import math
 
 import pytest
@@ -352,6 +353,21 @@ def test_a_look_at_a_time_that_is_not_a_number(lamod_service, pair):
     look = lamod_service.LamodComputeLookAngle(pair, math.nan)
     assert look.look_code == 3 and list(look.look_array) == [0.0] * 6   # no look, and not one that failed a limit
     assert errors_of(pair) == [(3, "LamodComputeLookAngle: no look at time nan")]
+
+
+def test_the_look_record_of_a_removed_pair_is_a_new_record(lamod_service, pair):
+    """The service builds the record as LamodLook() does; the library writes nothing into it here."""
+    lamod_service.LamodRemoveSenSat(pair)
+    look, made = lamod_service.LamodComputeLookAngle(pair, 25000.5), LamodLook()
+    assert type(look) is LamodLook and gc.is_tracked(look) == gc.is_tracked(made)
+    for record in (look, made):
+        assert (record.look_code, list(record.look_array)) == (-1, [0.0] * 6)
+        assert type(record.sen_elts).__name__ == "PosVelLLH" and record.sen_elts is not record.sat_elts
+        assert [record.sat_elts.lat, record.sen_elts.height] == [0.0, 0.0]
+    look.look_array[2] = 7.5  # the view is over the record's own array
+    assert look.el == 7.5 and made.el == 0.0
+    look.sen_elts.lat = 1.0
+    assert (look.sen_elts.lat, look.sat_elts.lat) == (1.0, 0.0)
 
 
 def test_right_ascension_and_declination_of_a_vector_that_is_not_finite(lamod_service):

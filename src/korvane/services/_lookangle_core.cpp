@@ -15,6 +15,9 @@ namespace {
 constexpr size_t kInfoWidth = 128;
 constexpr size_t kTextWidth = 512;  // file names, cards, field values, generated lines
 
+// PosVelLLH as this module makes LamodLook's states (LamodLookShape).
+void store_look_states(PyTypeObject *t, void *) { korvane::LamodLookShape::states.take(t); }
+
 // The import-by-class list after the binding, in its fixed order.
 constexpr auto lookangle_classes = kvtk::join(
     korvane::imports::number_array,
@@ -45,7 +48,8 @@ KVTK_SERVICE_TRAITS(
          {"korvane.services.satellite_state_front", "SatStateService"},
          {"korvane.services.observation_front", "ObsService"}}};
     static constexpr auto classes = lookangle_classes;
-    static constexpr std::array<kvtk::Capture, 9> captures{{{"NumberArray", NumberArrayClass::store},
+    static constexpr std::array<kvtk::Capture, 10> captures{{{"NumberArray", NumberArrayClass::store},
+                                                            {"PosVelLLH", store_look_states},
                                                             {"ConcurrentViewOptions", ViewOptionsClass::store},
                                                             {"SenKey", SenKeyClass::store},
                                                             {"SatKey", SatKeyClass::store},
@@ -541,7 +545,8 @@ PassListResult Ops::LamodGetRiseCulmSetTimes(Self *self, PairKeyArg sensor_satel
 }
 
 LookResult Ops::LamodComputeLookAngle(Self *self, PairKeyArg sensor_satellite_key, double currDs50TAI) {
-    kvtk::Ref look(LookClass::make());
+    // Built here as the class builds it (its header's shape).
+    kvtk::Ref look(kvtk::ArrayRecord<korvane::LamodLookShape>::make_as(LookClass::type, LookClass::vtab));
     if (!look) return {nullptr};
     int64_t key;
     if (!sensor_satellite_key.value(&key)) return {nullptr};

@@ -1,18 +1,16 @@
 // korvane.data.lamod.lookangle_record: an array record of six doubles whose
 // properties go through its own view, with the look code before the array
-// and two state records after it; no pickling.
+// and two state records after it; no pickling.  How a record is built is
+// its header's LamodLookShape.
 #include "lookangle_record.hpp"
 #include "kvtk/arrayrecord.hpp"
 #include "kvtk/module.hpp"
 
 namespace {
 
-kvtk::MadeClass<PosVelLLHObject> pos_vel_llh;  // PosVelLLH, imported when the module loads
+using korvane::LamodLookShape;
 
-struct Decl : kvtk::ArrayDefaults {
-    using Object = LamodLookObject;
-    using VTab = LamodLookVTab;
-    static constexpr auto array = &Object::_look_array;
+struct Decl : LamodLookShape {
     static constexpr const char *array_name = "_look_array";
     static constexpr const char *cls = "korvane.data.lamod.lookangle_record.LamodLook";
     static constexpr const char *title = "The LamodLook containing the LookCode, LookArray, SenElts, and SatElts";
@@ -33,35 +31,25 @@ struct Decl : kvtk::ArrayDefaults {
         {"rng_rate", "Range Rate (rng_rate)", "km/sec", "Range Rate (rng_rate) in km/sec"},
     };
     static constexpr bool elements_through_view = true;
-    static constexpr auto view = &Object::_look_view;
     static constexpr const char *view_property = "look_array";
     static constexpr const char *view_doc =
         "look output data: ds50UTC, mse, el (deg), az (deg), range (km), rangeRate (km/s)";
     static constexpr std::array read_only_fields = {
         kvtk::field::Int32::def("look_code", offsetof(Object, look_code), -1,
                                  "look_code: 0=valid look; 1=Fail horizon break test; 2=Fail sensor's limit tests"),
-        kvtk::field::Instance::def("sen_elts", offsetof(Object, sen_elts), &pos_vel_llh.type,
+        kvtk::field::Instance::def("sen_elts", offsetof(Object, sen_elts), &states.type,
                                     "sensor's PosVelLLH position, velocity, llh"),
-        kvtk::field::Instance::def("sat_elts", offsetof(Object, sat_elts), &pos_vel_llh.type,
+        kvtk::field::Instance::def("sat_elts", offsetof(Object, sat_elts), &states.type,
                                     "satellite's PosVelLLH position, velocity, llh"),
     };
-    static constexpr PyObject *Object::*objects[] = {&Object::sen_elts, &Object::sat_elts};
     static constexpr const char *used_in[] = {"LamodService.LamodComputeLookAngle"};
     static constexpr bool pickles = false;
     static constexpr const char *property_order[] = {"look_code", "look_array", "time_utc", "time_mse", "el",
                                                      "az", "rng", "rng_rate", "sen_elts", "sat_elts"};
-
-    // Each state record is new, made before the record; the look code starts
-    // at -1 (nothing written yet).
-    static constexpr const kvtk::MadeClass<PosVelLLHObject> *object_classes[] = {&pos_vel_llh, &pos_vel_llh};
-    static bool construct(Object *self) {
-        self->look_code = -1;
-        return true;
-    }
 };
 
 bool exec_module(PyObject *m) {
-    return pos_vel_llh.import("korvane.data.geodetic_state", "PosVelLLH", sizeof(PosVelLLHObject)) &&
+    return LamodLookShape::states.import("korvane.data.geodetic_state", "PosVelLLH", sizeof(PosVelLLHObject)) &&
            kvtk::ArrayRecord<Decl>::ready(m);
 }
 

@@ -11,6 +11,7 @@
 // TypeError "Argument 'sen_elts' must not be None" and give no address.
 #pragma once
 #include "korvane/data/geodetic_state.hpp"
+#include "kvtk/arrayrecord.hpp"
 #include "kvtk/view.hpp"
 
 struct LamodLookObject;
@@ -32,3 +33,27 @@ struct LamodLookObject {
 inline int32_t *LamodLook_look_code(LamodLookObject *self) { return &self->look_code; }
 inline double *LamodLook_sen_elts(LamodLookObject *self) { return pos_vel_llh_doubles(self->sen_elts, "sen_elts"); }
 inline double *LamodLook_sat_elts(LamodLookObject *self) { return pos_vel_llh_doubles(self->sat_elts, "sat_elts"); }
+
+namespace korvane {
+
+// How LamodLook() builds a record, the one construction of the class and of
+// the modules that make its records themselves
+// (kvtk::ArrayRecord<LamodLookShape>::make_as): the view over its own
+// array, two new PosVelLLH made before it (each module holding PosVelLLH in
+// its own `states`, imported when it loads), the look code -1 (nothing
+// written yet).
+struct LamodLookShape : kvtk::ArrayDefaults {
+    using Object = LamodLookObject;
+    using VTab = LamodLookVTab;
+    static constexpr auto array = &Object::_look_array;
+    static constexpr auto view = &Object::_look_view;
+    static constexpr PyObject *Object::*objects[] = {&Object::sen_elts, &Object::sat_elts};
+    static inline kvtk::MadeClass<PosVelLLHObject> states;
+    static constexpr const kvtk::MadeClass<PosVelLLHObject> *object_classes[] = {&states, &states};
+    static bool construct(Object *self) {
+        self->look_code = -1;
+        return true;
+    }
+};
+
+} // namespace korvane
