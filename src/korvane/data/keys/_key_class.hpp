@@ -79,7 +79,11 @@ struct KeyClass {
     static inline _ZuredKeyVTab *base_vtab = nullptr;
 
     static PyObject *tp_new(PyTypeObject *t, PyObject *args, PyObject *kwds) {
-        PyObject *o = base->tp_new(t, args, kwds);
+        return fresh(base->tp_new(t, args, kwds));
+    }
+
+    // A new key's own fields: no key yet, its class's table.
+    static PyObject *fresh(PyObject *o) {
         if (!o) return nullptr;
         auto *self = reinterpret_cast<Object *>(o);
         self->vtab = &vtab;
@@ -92,13 +96,7 @@ struct KeyClass {
     // the base's initialiser ignores them: a new key refers to nothing, so
     // the collector sees it only once it holds its error list.
     static PyObject *make(PyTypeObject *t, PyObject *const *, Py_ssize_t, PyObject *) {
-        PyObject *o = kvtk::allocate_untracked<Object>(t);
-        if (!o) return nullptr;
-        auto *self = reinterpret_cast<Object *>(o);
-        self->vtab = &vtab;
-        self->key = -1;
-        Decl::init_fields(self);
-        return o;
+        return fresh(kvtk::allocate_untracked<Object>(t));
     }
 
     // Stores `key`; a positive key marks the key loaded, any other value is
