@@ -139,13 +139,28 @@ def revolutions(r, v, tof, mu=MU):
     return int(tof // (2 * math.pi * math.sqrt((-mu / (2 * energy)) ** 3 / mu)))
 
 
+def possible_revolutions(r, v, tof, mu=MU):
+    """revolutions(), and the count below it where the arrival lies within
+    the rounding of the period of a whole number of periods.  The period of a
+    velocity rounded to doubles is uncertain by some eps v^2 / |2 energy|
+    of itself; two points close together on a long ellipse can be a whisker
+    of a period apart, and the rounded solution a whisker short of a turn."""
+    energy = sum(c * c for c in v) / 2 - mu / math.sqrt(sum(c * c for c in r))
+    if energy >= 0:
+        return {0}
+    turns = tof / (2 * math.pi * math.sqrt((-mu / (2 * energy)) ** 3 / mu))
+    whole = round(turns)
+    rounding = 1e-12 * turns * (1 + sum(c * c for c in v) / abs(2 * energy))
+    return {whole - 1, whole} if abs(turns - whole) <= rounding else {int(turns)}
+
+
 def flown(r1, r2, tof, prograde, max_revs, mu=MU):
     """Every solution, each checked on arrival: [(v1, v2, position miss)]."""
     p = LambertProblem(Vector3(*r1), Vector3(*r2), tof, mu, prograde, max_revs)
     solutions = [(xyz(a), xyz(b)) for a, b in zip(p.v1_list, p.v2_list)]
-    assert len(p.v1_list) == len(p.v2_list) and len(solutions) % 2 == 1
-    counts = [revolutions(r1, v1, tof, mu) for v1, _ in solutions]
-    assert counts == [(k + 1) // 2 for k in range(len(solutions))] and counts[-1] <= max_revs
+    assert len(p.v1_list) == len(p.v2_list) and len(solutions) % 2 == 1 and len(solutions) <= 2 * max_revs + 1
+    for k, (v1, _) in enumerate(solutions):
+        assert (k + 1) // 2 in possible_revolutions(r1, v1, tof, mu), k
     checked = []
     for v1, v2 in solutions:
         r, v = propagate(r1, v1, tof, mu)
@@ -300,6 +315,118 @@ def test_a_branch_without_a_double_root_leaves_out_only_its_own_solutions():
         r, v = propagate(xyz(X), xyz(v1), tof, MU)
         assert math.dist(r, xyz(Y)) <= miss_bound(tof)
         assert revolutions(xyz(X), xyz(v1), tof) >= 1
+
+
+# ---------------------------------------------------------------- close together, in any plane
+#
+# Two points a small angle apart (or the long way round, near 360 degrees)
+# on orbits of equal or nearly equal radius: phasing and rendezvous.  Off the
+# axes the rounding of r1 x r2 and of |r1| - |r2| is a large part of each, so
+# these cases are drawn in random planes.
+
+
+def semi_major_axis(r, v, mu=MU):
+    return -mu / (2 * (sum(c * c for c in v) / 2 - mu / math.sqrt(sum(c * c for c in r))))
+
+
+def assert_pairs_in_order(r1, solutions):
+    """Of each revolution count's two solutions, the left branch (the one of
+    the smaller semi-major axis) comes first."""
+    for k in range(1, len(solutions), 2):
+        assert semi_major_axis(r1, solutions[k][0]) < semi_major_axis(r1, solutions[k + 1][0])
+
+
+def close_together_case(rng, where, radii):
+    """(r1, r2, prograde) with r2 a small angle ahead of r1 in a random plane,
+    reached the short way near 0 degrees or the long way near 360."""
+    u, w = _unit(rng), _unit(rng)
+    n = [u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]]
+    n = [c / math.sqrt(sum(c * c for c in n)) for c in n]
+    t = [n[1] * u[2] - n[2] * u[1], n[2] * u[0] - n[0] * u[2], n[0] * u[1] - n[1] * u[0]]
+    angle = 10 ** rng.uniform(-9, -3)
+    ratio = {"equal": 1.0,
+             "close": 1 + rng.choice([-1, 1]) * 10 ** rng.uniform(-12, -3),
+             "unrelated": rng.choice([rng.uniform(0.5, 0.9), rng.uniform(1.1, 2.0)])}[radii]
+    rn = rng.uniform(6600.0, 42164.0)
+    r1 = [rn * c for c in u]
+    r2 = [ratio * rn * (math.cos(angle) * a + math.sin(angle) * b) for a, b in zip(u, t)]
+    short_way = where == "near 0"
+    return r1, r2, (n[2] >= 0) == short_way
+
+
+@pytest.mark.parametrize("radii", ["equal", "close", "unrelated"])
+@pytest.mark.parametrize("where", ["near 0", "near 360"])
+def test_close_together_in_random_planes(where, radii):
+    rng = random.Random("close together %s %s" % (where, radii))
+    for _ in range(40):
+        r1, r2, prograde = close_together_case(rng, where, radii)
+        period = 2 * math.pi * math.sqrt(math.dist(r1, [0, 0, 0]) ** 3 / MU)
+        tof = rng.uniform(0.1, 3.5) * period
+        assert_pairs_in_order(r1, flown(r1, r2, tof, prograde, rng.randint(0, 3)))
+
+
+# Problems once solved a metre to tens of thousands of kilometres off, where
+# the exact solution rounded to doubles misses by micrometres to centimetres.
+CLOSE_TOGETHER = {
+    "A": ((6795.990665306717, 60204.61739182517, -815.8287874686713),
+          (6795.990583608259, 60204.6174013261, -815.8287669041407), 388007.8098884658),
+    "B": ((-12831.576565382164, 8414.242019171319, 6003.544696211065),
+          (-12831.576552955237, 8414.242068440035, 6003.544653719199), 29535691.397883393),
+    "C": ((-2244.46215445896, 9300.297990045043, -3414.273868493985),
+          (-2244.4621648439697, 9300.297992916261, -3414.2738813526375), 75981077.45751987),
+}
+
+
+@pytest.mark.parametrize("name", sorted(CLOSE_TOGETHER))
+@pytest.mark.parametrize("max_revs", [0, 3])
+def test_close_together_problems_arrive(name, max_revs):
+    r1, r2, tof = CLOSE_TOGETHER[name]
+    solutions = flown(r1, r2, tof, True, max_revs)
+    assert len(solutions) == 2 * max_revs + 1
+    assert_pairs_in_order(r1, solutions)
+
+
+def test_left_branch_first_in_every_region():
+    """The order of each pair, in the regions the tests above do not cover."""
+    rng = random.Random("left branch first")
+    for _ in range(100):
+        r1, v1, r2, tof, prograde, turns = sweep_case(rng, "elliptic")
+        if turns:
+            assert_pairs_in_order(r1, flown(r1, r2, tof, prograde, turns + 1))
+    assert_pairs_in_order([R, 0, 0], flown([R, 0.0, 0.0], at(1.0), 3 * PERIOD, True, 10))
+
+
+@pytest.mark.parametrize("quarters", [-160, -110, -2, 0, 2, 110, 160])
+def test_solutions_scale_exactly_with_the_problem(quarters):
+    """Positions times 4^j with mu times 64^j: the same arcs, each velocity
+    exactly 4^j times over, for radii from 1e-92 to 1e100."""
+    r1, r2 = [8000.0, 2000.0, 1000.0], [-500.0, 7500.0, -3000.0]
+    scale = 4.0**quarters
+    base = LambertProblem(Vector3(*r1), Vector3(*r2), 3 * PERIOD, MU, True, 2)
+    scaled = LambertProblem(Vector3(*[c * scale for c in r1]), Vector3(*[c * scale for c in r2]), 3 * PERIOD,
+                            MU * scale**3, True, 2)
+    assert len(base.v1_list) == 5
+    for a, b in zip(base.v1_list + base.v2_list, scaled.v1_list + scaled.v2_list):
+        assert xyz(b) == [c * scale for c in xyz(a)]
+
+
+@pytest.mark.parametrize(
+    "r1, r2, message",
+    [
+        (Vector3(1e-170, 0, 0), Y, "too small for the solver: each must be at least 1e-150 long; "
+                                   "their lengths are 1e-170 and 7000"),
+        (Vector3(3e-151, 4e-151, 0), Y, "too small.*lengths are 5e-151 and 7000"),
+        (X, Vector3(0, 0, -1e-300), "too small.*lengths are 7000 and 1e-300"),
+        (X, Vector3(1e155, 1e155, 0), "too large for the solver: each must be at most 1e\\+150 long; "
+                                      "their lengths are 7000 and 1.41421e\\+155"),
+        (Vector3(1.5e308, -1.5e308, 0), Y, "too large.*lengths are inf and 7000"),
+    ],
+)
+def test_lengths_beyond_the_solvers_range_are_named(r1, r2, message):
+    with pytest.raises(ValueError, match="^position vectors " + message + "$"):
+        LambertProblem(r1, r2, 1000.0, MU, True, 0)
+    with pytest.raises(ValueError, match=message):
+        call("lambert_omfes", r1, r2, 1000.0, 1)
 
 
 @pytest.mark.parametrize(

@@ -27,6 +27,9 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace lambert {
@@ -38,7 +41,14 @@ struct Solution {
     Vec v2;  // velocity at r2
 };
 
-enum class Error { none, not_finite, time_of_flight, mu, max_revs, zero_position, plane_undefined, no_convergence };
+enum class Error {
+    none, not_finite, time_of_flight, mu, max_revs, zero_position, too_small, too_large, plane_undefined,
+    no_convergence
+};
+
+// The lengths of position vectors the solver takes: their squares, and the
+// products of two of them, stay normal doubles.
+constexpr double kShortest = 1e-150, kLongest = 1e150;
 
 inline const char *message(Error e) {
     switch (e) {
@@ -47,6 +57,8 @@ inline const char *message(Error e) {
     case Error::mu: return "gravitational parameter must be finite and above 0";
     case Error::max_revs: return "max_revs must not be negative";
     case Error::zero_position: return "position vectors must not be zero";
+    case Error::too_small: return "position vectors too small for the solver: each must be at least 1e-150 long";
+    case Error::too_large: return "position vectors too large for the solver: each must be at most 1e+150 long";
     case Error::plane_undefined:
         return "positions 0 or 180 degrees apart leave the transfer plane undefined";
     case Error::no_convergence: return "Lambert solver did not converge";
@@ -61,7 +73,26 @@ namespace detail {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kEps = DBL_EPSILON;
 
+inline double larger(double a, double b) { return a < b ? b : a; }
+inline double largest(const Vec &v) { return larger(std::fabs(v[0]), larger(std::fabs(v[1]), std::fabs(v[2]))); }
+
+// 2^n for a normal double, and n of 2^n <= x < 2^(n + 1) for a normal x > 0,
+// from the bits (the library's ldexp and ilogb cost more than the scaling
+// they would do)
+inline double power_of_two(int n) {
+    const uint64_t bits = (uint64_t)(n + 1023) << 52;
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+inline int binade(double x) {
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof x);
+    return (int)((bits >> 52) & 0x7ff) - 1023;
+}
+
 inline double ulp(double x) { return std::nextafter(std::fabs(x), HUGE_VAL) - std::fabs(x); }
+
 inline double dot(const Vec &a, const Vec &b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 inline double norm(const Vec &a) { return std::sqrt(dot(a, a)); }
 inline Vec cross(const Vec &a, const Vec &b) {
@@ -225,7 +256,7 @@ struct Problem {
 // What turns a root x into velocities: the transfer's own axes and lengths.
 struct Frame {
     Vec ir1, ir2, it1, it2;   // radial and transverse unit vectors at r1 and r2
-    double r1n, r2n, gamma;   // |r1|, |r2|, sqrt(mu s / 2)
+    double r1n, r2n, gamma;   // |r1|, |r2|, sqrt(mu s / 2); with lengths scaled by 2^-e, gamma is 2^(-e/2) times it
     double omr, opr, sigma;   // 1 - rho, 1 + rho, sqrt(1 - rho^2) with rho = (|r1| - |r2|) / c
 
     bool velocities(const Problem &p, double x, Solution &s) const {
@@ -240,50 +271,109 @@ struct Frame {
     }
 };
 
+// The length of v, without overflow or underflow in its square.
+inline double length(const Vec &v) {
+    const double n = norm(v);
+    if (n > 0x1p-400 && n < 0x1p400) return n;  // the square was far from both ends
+    const double big = largest(v);
+    if (!(big > 0) || !std::isfinite(big)) return big;
+    const int e = std::ilogb(big);
+    const Vec w{std::ldexp(v[0], -e), std::ldexp(v[1], -e), std::ldexp(v[2], -e)};
+    return std::ldexp(norm(w), e);
+}
+
 } // namespace detail
 
+// message(e), with the lengths of r1 and r2 where they are what is wrong.
+struct Explanation {
+    char text[160];
+};
+
+inline Explanation explain(Error e, const Vec &r1, const Vec &r2) {
+    Explanation out;
+    if (e == Error::too_small || e == Error::too_large)
+        std::snprintf(out.text, sizeof out.text, "%s; their lengths are %.6g and %.6g", message(e),
+                      detail::length(r1), detail::length(r2));
+    else
+        std::snprintf(out.text, sizeof out.text, "%s", message(e));
+    return out;
+}
+
 // Every solution with at most `max_revs` revolutions: the zero-revolution
-// one first, then for N = 1, 2, ... the two N-revolution ones (the one of the
-// smaller semi-major axis... of the larger x first) while the time of flight
-// reaches that N's minimum.  `prograde`: the transfer angle is below 180
-// degrees when the z component of r1 x r2 is positive or zero, above it
-// otherwise; retrograde the reverse.  A root that no double can represent is
-// left out; only when none is left does the solve fail.
-inline Error solve(const Vec &r1, const Vec &r2, double tof, double mu, bool prograde, long max_revs,
+// one first, then for N = 1, 2, ... the two N-revolution ones, the root at
+// the smaller x (the left branch of T(x)) before the one at the larger x,
+// while the time of flight reaches that N's minimum.  `prograde`: the
+// transfer angle is below 180 degrees when the z component of r1 x r2 is
+// positive or zero, above it otherwise; retrograde the reverse.  A root that
+// no double can represent is left out; only when none is left does the solve
+// fail.
+inline Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prograde, long max_revs,
                    std::vector<Solution> &out) {
     using namespace detail;
     out.clear();
-    if (!finite(r1) || !finite(r2) || !std::isfinite(tof)) return Error::not_finite;
+    if (!finite(r1_in) || !finite(r2_in) || !std::isfinite(tof)) return Error::not_finite;
     if (!(tof > 0)) return Error::time_of_flight;
     if (!(mu > 0) || !std::isfinite(mu)) return Error::mu;
     if (max_revs < 0) return Error::max_revs;
-    const double r1n = norm(r1), r2n = norm(r2);
-    if (!(r1n > 0) || !(r2n > 0)) return Error::zero_position;
-    if (!std::isfinite(r1n * r2n)) return Error::no_convergence;  // beyond the range of doubles
-    const Vec h = cross(r1, r2);
-    const double hn = norm(h);
+    // Positions far from 1 are worked on scaled by one even power of two,
+    // which changes no digit and keeps every square and product far from
+    // the ends of the double range; sqrt(mu s) and the time scale
+    // sqrt(s^3 / mu) then scale back by a power of two as well.
+    double r1n = norm(r1_in), r2n = norm(r2_in);
+    int e = 0;
+    Vec r1 = r1_in, r2 = r2_in;
+    if (!(r1n > 0x1p-200 && r1n < 0x1p200 && r2n > 0x1p-200 && r2n < 0x1p200)) {
+        const double big1 = largest(r1_in), big2 = largest(r2_in), big = larger(big1, big2);
+        if (!(big1 > 0) || !(big2 > 0)) return Error::zero_position;
+        // a length lies between its largest component and sqrt(3) times it,
+        // so these are out of range whatever the other components
+        if (big < 0x1p-600) return Error::too_small;
+        if (big > 0x1p600) return Error::too_large;
+        e = binade(big);
+        e -= e & 1;
+        const double down = power_of_two(-e), up = power_of_two(e);
+        for (int i = 0; i < 3; ++i) {
+            r1[i] *= down;
+            r2[i] *= down;
+        }
+        r1n = length(r1);
+        r2n = length(r2);
+        if (r1n * up < kShortest || r2n * up < kShortest) return Error::too_small;
+        if (r1n * up > kLongest || r2n * up > kLongest) return Error::too_large;
+    }
+    // r2 - r1 is exact wherever its components nearly cancel, and the
+    // normal r1 x r2 = r1 x (r2 - r1) taken from it keeps its digits at a
+    // small angle between close or equal radii, where r1 x r2 would cancel
+    // to a few digits.  (Between unrelated radii, r1 and r2 - r1 are nearly
+    // parallel; there the orbit is nearly straight, and what the rounding of
+    // the normal changes in the velocities is below their own rounding.)
+    const Vec d{r2[0] - r1[0], r2[1] - r1[1], r2[2] - r1[2]};
+    const Vec h = cross(r1, d);
+    const double hn = length(h);
     if (!(hn > 1e-12 * r1n * r2n)) return Error::plane_undefined;
 
     // 1 + cos and 1 - cos of the angle between r1 and r2, each from the form that does not cancel
     const double cosv = dot(r1, r2) / r1n / r2n, sinv = hn / r1n / r2n;
     const double opc = cosv >= 0 ? 1.0 + cosv : sinv * sinv / (1.0 - cosv);
     const double omc = cosv >= 0 ? sinv * sinv / (1.0 + cosv) : 1.0 - cosv;
-    const Vec d{r2[0] - r1[0], r2[1] - r1[1], r2[2] - r1[2]};
-    const double c = norm(d), s = 0.5 * (r1n + r2n + c);
+    const double c = length(d), s = 0.5 * (r1n + r2n + c);
     const double s_c = r1n * r2n * opc / (r1n + r2n + c);  // s - c
     const bool short_way = prograde ? h[2] >= 0 : h[2] < 0;
 
     Problem p;
     p.lambda = (short_way ? 1.0 : -1.0) * std::sqrt(s_c / s);
     p.oml2 = c / s;
-    p.tstar = std::sqrt(2.0 * mu / s) / s * tof;
+    p.tstar = std::sqrt(2.0 * mu / s) / s * tof * power_of_two(-3 * (e / 2));
     if (!(p.tstar > 0) || !std::isfinite(p.tstar)) return Error::no_convergence;
 
     Frame f;
     f.r1n = r1n;
     f.r2n = r2n;
-    f.gamma = std::sqrt(0.5 * mu * s);
-    const double dr = r1n - r2n;
+    f.gamma = std::sqrt(0.5 * mu * s) * power_of_two(-(e / 2));
+    // |r1| - |r2| as (|r1|^2 - |r2|^2) / (|r1| + |r2|): within a few units of
+    // c's last place even where the two lengths nearly agree
+    const Vec sum{r1[0] + r2[0], r1[1] + r2[1], r1[2] + r2[2]};
+    const double dr = -dot(d, sum) / (r1n + r2n);
     const double wide = 2.0 * r1n * r2n * omc / (c + std::fabs(dr)) / c;  // the one of 1 -+ rho that cancels
     f.omr = dr > 0 ? wide : (c - dr) / c;
     f.opr = dr > 0 ? (c + dr) / c : wide;
@@ -332,8 +422,8 @@ inline Error solve(const Vec &r1, const Vec &r2, double tof, double mu, bool pro
         double xl = (k - 1.0) / (k + 1.0);
         if (!(xr > xm && xr < 1.0)) xr = 0.5 * (xm + 1.0);
         if (!(xl > -1.0 && xl < xm)) xl = 0.5 * (xm - 1.0);
-        if (p.root(m, xm, true, 1.0, false, xr, false, x) && f.velocities(p, x, sol)) out.push_back(sol);
         if (p.root(m, -1.0, false, xm, true, xl, true, x) && f.velocities(p, x, sol)) out.push_back(sol);
+        if (p.root(m, xm, true, 1.0, false, xr, false, x) && f.velocities(p, x, sol)) out.push_back(sol);
     }
     return out.empty() ? Error::no_convergence : Error::none;
 }

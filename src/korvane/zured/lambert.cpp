@@ -40,7 +40,7 @@ PyObject *zero_revolution(Vector3Object *r1, Vector3Object *r2, double tof, int 
     const lambert::Vec p1{r1->data[0], r1->data[1], r1->data[2]}, p2{r2->data[0], r2->data[1], r2->data[2]};
     lambert::Error e = lambert::solve(p1, p2, tof, kEarthMu, prograde != 0, 0, s);
     if (e != lambert::Error::none) {
-        PyErr_SetString(PyExc_ValueError, lambert::message(e));
+        PyErr_SetString(PyExc_ValueError, lambert::explain(e, p1, p2).text);
         return nullptr;
     }
     Ref v1(new_vector(s[0].v1));

@@ -96,15 +96,16 @@ PyObject *tp_new(PyTypeObject *t, PyObject *args, PyObject *kw) {
         return self.release();
     }
     std::vector<lambert::Solution> solutions;
+    const lambert::Vec r1 = components(a[0]), r2 = components(a[1]);
     lambert::Error e;
     try {
-        e = lambert::solve(components(a[0]), components(a[1]), tof, mu, prograde != 0, max_revs, solutions);
+        e = lambert::solve(r1, r2, tof, mu, prograde != 0, max_revs, solutions);
     } catch (const std::bad_alloc &) {  // two solutions per revolution asked for: as many as memory holds
         PyErr_NoMemory();
         return nullptr;
     }
     if (e != lambert::Error::none) {
-        PyErr_SetString(PyExc_ValueError, lambert::message(e));
+        PyErr_SetString(PyExc_ValueError, lambert::explain(e, r1, r2).text);
         return nullptr;
     }
     p->v1_list = vector_list(solutions, &lambert::Solution::v1);
@@ -182,9 +183,11 @@ constexpr const char *kDoc =
     "prograde: the transfer angle is below 180 degrees when the z component of r1 x r2 is\n"
     "positive or zero, else above it; retrograde the reverse. max_revs: the most full\n"
     "revolutions an arc may make. v1_list and v2_list hold the velocities at r1 and r2:\n"
-    "the zero-revolution solution first, then two solutions for each number of\n"
-    "revolutions up to max_revs that the time of flight allows. An arc whose time of\n"
-    "flight no double resolves (beside the parabola, after millennia) is left out.";
+    "the zero-revolution solution first, then for each number of revolutions up to\n"
+    "max_revs that the time of flight allows its two solutions, the left branch before\n"
+    "the right (the one of the smaller semi-major axis first). An arc whose time of\n"
+    "flight no double resolves (beside the parabola, after millennia) is left out.\n"
+    "Each position must be between 1e-150 and 1e+150 long.";
 
 bool exec_module(PyObject *m) {
     vector3 = kvtk::import_class("geomkit.vector3", "Vector3", sizeof(Vector3Object), &vector3_vtab);
