@@ -1,7 +1,7 @@
 """What typed views, key arrays and key lists cost, measured in one run
 against what careful Python code does with the host's own tools.
 
-    python3 bench/bench_keys.py [list-size]
+    .venv/bin/python bench/bench_keys.py [list-size]
 
 Measure an optimised build (an installed package, or the in-place build
 configured with -DCMAKE_BUILD_TYPE=Release): the development build has no

@@ -1,6 +1,6 @@
 """What a look angle costs through the look-angle service, measured in one run.
 
-    python3 bench/bench_lookangle.py [steps]
+    .venv/bin/python bench/bench_lookangle.py [steps]
 
 One sensor-satellite pair on the stand-in's geometry, its look angles at
 `steps` times (10,000 by default), the elevation read from each result:

@@ -1,6 +1,6 @@
 """What planning a two-burn transfer costs, measured in one run.
 
-    python3 bench/bench_maneuver.py [plans-per-repeat]
+    .venv/bin/python bench/bench_maneuver.py [plans-per-repeat]
 
 Per transfer with one Lambert solution: plan_lambert, the same steps written
 in Python over the same LambertProblem and Vector3 (solve, walk v1_list and

@@ -1,6 +1,6 @@
 """What the observation service costs on a large set, measured in one run.
 
-    python3 bench/bench_obs.py [observations]
+    .venv/bin/python bench/bench_obs.py [observations]
 
 Loads the observations (B3 cards made by ObsFieldsToB3Card, written to a
 file, read back with ObsLoadFile), then times, against the same stand-in

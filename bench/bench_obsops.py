@@ -1,7 +1,7 @@
 """What an initial orbit from three observations costs through the service,
 measured in one run.
 
-    python3 bench/bench_obsops.py
+    .venv/bin/python bench/bench_obsops.py
 
 Loads three observations through the observation service, then times
 ThreeObsToPosVel on their key array:

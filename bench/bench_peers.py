@@ -2,9 +2,10 @@
 Cython extension of the same calls over the same stand-in files, measured in
 one run.
 
-    python3 bench/bench_peers.py [repeats]
+    .venv/bin/python bench/bench_peers.py [repeats]
 
-Needs Cython (pip install "korvane[bench]", or pip install Cython) and a C
+Needs Cython, the bench extra (from the repository's root:
+.venv/bin/python -m pip install -v --no-build-isolation '.[bench]'), and a C
 compiler; without Cython it says so and exits.  The peer (_cy_peers.pyx
 beside this file) is built once into build/bench_peers/ under the repository
 and rebuilt when its source, the interpreter or Cython changes.
@@ -51,8 +52,8 @@ def build_peer():
     try:
         import Cython
     except ImportError:
-        print("bench_peers needs Cython to build its peer: pip install \"korvane[bench]\" "
-              "(or pip install Cython), then run it again.")
+        print("bench_peers needs Cython to build its peer: install the bench extra from the repository's root, "
+              ".venv/bin/python -m pip install -v --no-build-isolation '.[bench]', then run it again.")
         return None
     with open(SOURCE, "rb") as f:
         digest = hashlib.sha256(f.read()).hexdigest()[:16]

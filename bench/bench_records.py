@@ -1,7 +1,7 @@
 """What the records cost, measured in one run against what careful Python
 code does with the host's own tools.
 
-    python3 bench/bench_records.py [operations-per-repeat]
+    .venv/bin/python bench/bench_records.py [operations-per-repeat]
 
 Measure an optimised build (an installed package, or the in-place build
 configured with -DCMAKE_BUILD_TYPE=Release).

@@ -1,6 +1,6 @@
 """What a time or environment service call costs, measured in one run.
 
-    python3 bench/bench_time.py [calls-per-repeat]
+    .venv/bin/python bench/bench_time.py [calls-per-repeat]
 
 Per operation: the call through the service's front (how every caller
 reaches it), through a bound method kept in a variable, on an instance of the
