@@ -256,7 +256,9 @@ struct Problem {
 // What turns a root x into velocities: the transfer's own axes and lengths.
 struct Frame {
     Vec ir1, ir2, it1, it2;   // radial and transverse unit vectors at r1 and r2
-    double r1n, r2n, gamma;   // |r1|, |r2|, sqrt(mu s / 2); with lengths scaled by 2^-e, gamma is 2^(-e/2) times it
+    // |r1|, |r2|, sqrt(mu s / 2) of the lengths as scaled by 2^-e, gamma also
+    // times 2^(-e/2): the velocities come out those of the positions given
+    double r1n, r2n, gamma;
     double omr, opr, sigma;   // 1 - rho, 1 + rho, sqrt(1 - rho^2) with rho = (|r1| - |r2|) / c
 
     bool velocities(const Problem &p, double x, Solution &s) const {
