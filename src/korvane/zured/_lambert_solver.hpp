@@ -141,8 +141,9 @@ struct Problem {
         return lx < 0 ? oml2 / (y - lx) : y + lx;
     }
 
-    // T at x for m revolutions; with `derivatives`, its first three.
-    void time(double x, long m, bool derivatives, Times &out) const {
+    // T at x for m revolutions and its first `derivatives` derivatives (0,
+    // 2 or 3; the root wants two, the minimum three).
+    void time(double x, long m, int derivatives, Times &out) const {
         const double u = (1.0 - x) * (1.0 + x), l2 = lambda * lambda;
         const double y = std::sqrt(oml2 + l2 * x * x), e = eta(x, y);
         out.d2t = out.d3t = NAN;
@@ -180,7 +181,8 @@ struct Problem {
         const double y2 = y * y, l3 = l2 * lambda;
         out.dt = (3.0 * out.t * x + w) / u;
         out.d2t = (3.0 * out.t + 5.0 * x * out.dt + 2.0 * oml2 * l3 / (y2 * y)) / u;
-        out.d3t = (7.0 * x * out.d2t + 8.0 * out.dt - 6.0 * oml2 * l3 * l2 * x / (y2 * y2 * y)) / u;
+        if (derivatives > 2)
+            out.d3t = (7.0 * x * out.d2t + 8.0 * out.dt - 6.0 * oml2 * l3 * l2 * x / (y2 * y2 * y)) / u;
     }
 
     // The root of T(x) = tstar between lo and hi, starting from x inside.
@@ -199,7 +201,7 @@ struct Problem {
         bool crawled = false;  // the last step went to a neighbouring double
         for (int it = 0; it < 300; ++it) {
             Times t;
-            time(x, m, true, t);
+            time(x, m, 2, t);
             if (std::isnan(t.t)) return false;
             const double g = t.t - tstar;  // +inf where T overflows
             if (std::fabs(g) < best_g) { best_g = std::fabs(g); best = x; }
@@ -240,7 +242,7 @@ struct Problem {
         double lo = -1.0, hi = 1.0, x = 0.0;
         for (int it = 0; it < 100; ++it) {
             Times t;
-            time(x, m, true, t);
+            time(x, m, 3, t);
             if (!(t.dt != 0)) return x;
             if (t.dt < 0) lo = x; else hi = x;
             const double den = t.d2t * t.d2t - 0.5 * t.dt * t.d3t;
@@ -416,7 +418,7 @@ inline Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bo
     for (long m = 1; m <= top; ++m) {
         const double xm = p.minimum(m);
         Times tm;
-        p.time(xm, m, false, tm);
+        p.time(xm, m, 0, tm);
         if (!(tm.t <= T)) break;  // more revolutions need longer still
         const double mp = m * kPi;
         double k = std::pow(8.0 * T / mp, 2.0 / 3.0), xr = (k - 1.0) / (k + 1.0);

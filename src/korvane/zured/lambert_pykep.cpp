@@ -4,6 +4,8 @@
 #include "geomkit/vector3.hpp"
 #include "korvane/zured/_lambert_solver.hpp"
 #include "korvane/zured/_recording.hpp"
+#include "kvtk/callargs.hpp"
+#include "kvtk/construct.hpp"
 #include "kvtk/convert.hpp"
 #include "kvtk/methodtype.hpp"
 #include "kvtk/module.hpp"
@@ -17,45 +19,22 @@ namespace {
 
 PyTypeObject type = kvtk::blank_type();
 LambertProblemVTab vtab{};
-PyTypeObject *vector3 = nullptr;  // owned
-Vector3VTab *vector3_vtab = nullptr;
+kvtk::MadeClass<Vector3Object> vector3;  // made as the class itself makes its instances
 
 zured::Recording recording;
 // What the next construction holds instead of solving (owned; null when nothing is forced).
 PyObject *forced_v1 = nullptr;
 PyObject *forced_v2 = nullptr;
 
-// The constructor's arguments in the fast-call layout, for the toolkit's
-// parser and its messages.  Fills `out` with borrowed references.
-bool parse_init(PyObject *args, PyObject *kw, PyObject **out) {
-    static PyObject *names[] = {KV_STR("r1"),  KV_STR("r2"),       KV_STR("tof"),
-                                KV_STR("mu"), KV_STR("prograde"), KV_STR("max_revs")};
-    const Py_ssize_t nargs = PyTuple_GET_SIZE(args), nkw = kw ? PyDict_GET_SIZE(kw) : 0;
-    std::vector<PyObject *> stack((size_t)(nargs + nkw));
-    for (Py_ssize_t i = 0; i < nargs; ++i) stack[(size_t)i] = PyTuple_GET_ITEM(args, i);
-    Ref kwnames;
-    if (nkw) {
-        kwnames.reset(PyTuple_New(nkw));
-        if (!kwnames) return false;
-        PyObject *key, *value;
-        Py_ssize_t pos = 0, k = 0;
-        while (PyDict_Next(kw, &pos, &key, &value)) {
-            PyTuple_SET_ITEM(kwnames.get(), k, kvtk::new_ref(key));
-            stack[(size_t)(nargs + k++)] = value;
-        }
-    }
-    return kvtk::parse_several("__init__", stack.data(), nargs, kwnames.get(), names, 6, out);
-}
-
 // A new list of new Vector3, one per solution, of v1 or of v2.
 PyObject *vector_list(const std::vector<lambert::Solution> &solutions, lambert::Vec lambert::Solution::*which) {
     Ref list(PyList_New((Py_ssize_t)solutions.size()));
     if (!list) return nullptr;
     for (size_t i = 0; i < solutions.size(); ++i) {
-        PyObject *v = PyObject_CallNoArgs(reinterpret_cast<PyObject *>(vector3));
+        PyObject *v = vector3.make();
         if (!v) return nullptr;
         PyList_SET_ITEM(list.get(), (Py_ssize_t)i, v);
-        if (!kvtk::convertible(v, vector3, false)) return nullptr;
+        if (!kvtk::convertible(v, vector3.type, false)) return nullptr;
         const lambert::Vec &src = solutions[i].*which;
         for (int k = 0; k < 3; ++k) reinterpret_cast<Vector3Object *>(v)->data[k] = src[(size_t)k];
     }
@@ -68,15 +47,18 @@ lambert::Vec components(PyObject *v) {
 }
 
 PyObject *tp_new(PyTypeObject *t, PyObject *args, PyObject *kw) {
+    static PyObject *names[] = {KV_STR("r1"),  KV_STR("r2"),       KV_STR("tof"),
+                                KV_STR("mu"), KV_STR("prograde"), KV_STR("max_revs")};
     PyObject *a[6];
-    if (!parse_init(args, kw, a)) return nullptr;
+    if (!kvtk::parse_tuple_dict("__init__", args, kw, names, 6, a)) return nullptr;
     if (!recording.record({a[0], a[1], a[2], a[3], a[4], a[5]})) return nullptr;
     double tof, mu;
     int32_t max_revs;
     if (!kvtk::to_c(a[2], &tof) || !kvtk::to_c(a[3], &mu)) return nullptr;
     const int prograde = PyObject_IsTrue(a[4]);
     if (prograde < 0 || !kvtk::to_c(a[5], &max_revs)) return nullptr;
-    if (!kvtk::check_instance(a[0], vector3, "r1", false) || !kvtk::check_instance(a[1], vector3, "r2", false))
+    if (!kvtk::check_instance(a[0], vector3.type, "r1", false) ||
+        !kvtk::check_instance(a[1], vector3.type, "r2", false))
         return nullptr;
 
     Ref self(kvtk::new_instance(t));
@@ -190,8 +172,7 @@ constexpr const char *kDoc =
     "Each position must be between 1e-150 and 1e+150 long.";
 
 bool exec_module(PyObject *m) {
-    vector3 = kvtk::import_class("geomkit.vector3", "Vector3", sizeof(Vector3Object), &vector3_vtab);
-    if (!vector3) return false;
+    if (!vector3.import("geomkit.vector3", "Vector3", sizeof(Vector3Object))) return false;
     vtab.solution_count = &solution_count;
     type.tp_name = "korvane.zured.lambert_pykep.LambertProblem";
     type.tp_basicsize = sizeof(LambertProblemObject);
