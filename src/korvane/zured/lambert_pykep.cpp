@@ -46,11 +46,13 @@ lambert::Vec components(PyObject *v) {
     return {d[0], d[1], d[2]};
 }
 
-PyObject *tp_new(PyTypeObject *t, PyObject *args, PyObject *kw) {
+// A new LambertProblem from vectorcall arguments: what the class's tp_new
+// does, and the class call itself where the class is not subclassed.
+PyObject *make(PyTypeObject *t, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames) {
     static PyObject *names[] = {KV_STR("r1"),  KV_STR("r2"),       KV_STR("tof"),
                                 KV_STR("mu"), KV_STR("prograde"), KV_STR("max_revs")};
     PyObject *a[6];
-    if (!kvtk::parse_tuple_dict("__init__", args, kw, names, 6, a)) return nullptr;
+    if (!kvtk::parse_several("__init__", args, nargs, kwnames, names, 6, a)) return nullptr;
     if (!recording.record({a[0], a[1], a[2], a[3], a[4], a[5]})) return nullptr;
     double tof, mu;
     int32_t max_revs;
@@ -95,6 +97,11 @@ PyObject *tp_new(PyTypeObject *t, PyObject *args, PyObject *kw) {
     p->v2_list = vector_list(solutions, &lambert::Solution::v2);
     if (!p->v2_list) return nullptr;
     return self.release();
+}
+
+PyObject *tp_new(PyTypeObject *t, PyObject *args, PyObject *kw) {
+    kvtk::FlatArgs flat;
+    return flat.init(args, kw) ? make(t, flat.values, flat.nargs, flat.kwnames.get()) : nullptr;
 }
 
 int traverse(PyObject *o, visitproc visit, void *arg) {
@@ -186,6 +193,7 @@ bool exec_module(PyObject *m) {
     kvtk::Signature sig;  // every one required, by position or keyword
     for (const char *name : {"r1", "r2", "tof", "mu", "prograde", "max_revs"}) sig.add(name);
     if (!kvtk::ready_type(&type, sig) || !kvtk::publish_vtable(&type, &vtab)) return false;
+    kvtk::set_construct<&make>(type);
     if (PyModule_AddObject(m, "LambertProblem", kvtk::new_ref(reinterpret_cast<PyObject *>(&type))) < 0) return false;
     return PyModule_AddFunctions(m, functions.data()) == 0;
 }
