@@ -1,11 +1,5 @@
 // The stand-in calendar (see calendar.hpp), once in the core.
-#if defined(__GNUC__)
-#pragma GCC visibility push(default)
-#endif
 #include "calendar.hpp"
-#if defined(__GNUC__)
-#pragma GCC visibility pop
-#endif
 
 namespace {
 

@@ -1,15 +1,7 @@
 // The stand-in library's shared state: the journal, forced results, values
 // handed between exports and the last error message, once per process.
 
-// Every library file links these functions, so they stay visible although the
-// build hides symbols by default.
-#if defined(__GNUC__)
-#pragma GCC visibility push(default)
-#endif
 #include "standin.hpp"
-#if defined(__GNUC__)
-#pragma GCC visibility pop
-#endif
 
 #include <atomic>
 #include <charconv>

@@ -1,14 +1,6 @@
 // Bounded reading of the library files' own text files (files.hpp).
 
-// Every library file links the reader, so it stays visible although the build
-// hides symbols by default.
-#if defined(__GNUC__)
-#pragma GCC visibility push(default)
-#endif
 #include "files.hpp"
-#if defined(__GNUC__)
-#pragma GCC visibility pop
-#endif
 
 namespace standin {
 

@@ -1,11 +1,5 @@
 // The process-wide observation set (see observations.hpp).
-#if defined(__GNUC__)
-#pragma GCC visibility push(default)
-#endif
 #include "observations.hpp"
-#if defined(__GNUC__)
-#pragma GCC visibility pop
-#endif
 
 #include "calendar.hpp"
 
