@@ -131,12 +131,23 @@ def miss_bound(tof):
     return 1e-3 * max(1.0, tof / DAY)
 
 
+def energy(r, v, mu=MU):
+    return sum(c * c for c in v) / 2 - mu / math.sqrt(sum(c * c for c in r))
+
+
+def semi_major_axis(r, v, mu=MU):
+    return -mu / (2 * energy(r, v, mu))
+
+
+def periods(r, v, tof, mu=MU):
+    """The time of flight in periods of the orbit through (r, v); 0 unbound."""
+    a = semi_major_axis(r, v, mu) if energy(r, v, mu) < 0 else 0.0
+    return tof / (2 * math.pi * math.sqrt(a**3 / mu)) if a > 0 else 0.0
+
+
 def revolutions(r, v, tof, mu=MU):
     """Full turns before arrival: the body is back at r after every period."""
-    energy = sum(c * c for c in v) / 2 - mu / math.sqrt(sum(c * c for c in r))
-    if energy >= 0:
-        return 0
-    return int(tof // (2 * math.pi * math.sqrt((-mu / (2 * energy)) ** 3 / mu)))
+    return int(periods(r, v, tof, mu))
 
 
 def possible_revolutions(r, v, tof, mu=MU):
@@ -145,12 +156,11 @@ def possible_revolutions(r, v, tof, mu=MU):
     velocity rounded to doubles is uncertain by some eps v^2 / |2 energy|
     of itself; two points close together on a long ellipse can be a whisker
     of a period apart, and the rounded solution a whisker short of a turn."""
-    energy = sum(c * c for c in v) / 2 - mu / math.sqrt(sum(c * c for c in r))
-    if energy >= 0:
+    turns = periods(r, v, tof, mu)
+    if turns == 0:
         return {0}
-    turns = tof / (2 * math.pi * math.sqrt((-mu / (2 * energy)) ** 3 / mu))
     whole = round(turns)
-    rounding = 1e-12 * turns * (1 + sum(c * c for c in v) / abs(2 * energy))
+    rounding = 1e-12 * turns * (1 + sum(c * c for c in v) / abs(2 * energy(r, v, mu)))
     return {whole - 1, whole} if abs(turns - whole) <= rounding else {int(turns)}
 
 
@@ -323,10 +333,6 @@ def test_a_branch_without_a_double_root_leaves_out_only_its_own_solutions():
 # on orbits of equal or nearly equal radius: phasing and rendezvous.  Off the
 # axes the rounding of r1 x r2 and of |r1| - |r2| is a large part of each, so
 # these cases are drawn in random planes.
-
-
-def semi_major_axis(r, v, mu=MU):
-    return -mu / (2 * (sum(c * c for c in v) / 2 - mu / math.sqrt(sum(c * c for c in r))))
 
 
 def assert_pairs_in_order(r1, solutions):

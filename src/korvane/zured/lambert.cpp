@@ -4,6 +4,7 @@
 #include "korvane/zured/lambert.hpp"
 #include "korvane/zured/_lambert_solver.hpp"
 #include "korvane/zured/_recording.hpp"
+#include "korvane/zured/_vectors.hpp"
 #include "kvtk/convert.hpp"
 #include "kvtk/module.hpp"
 #include "kvtk/typeimport.hpp"
@@ -15,36 +16,25 @@ namespace {
 
 constexpr double kEarthMu = 398600.4418;  // km^3/s^2
 
-PyTypeObject *vector3 = nullptr;  // owned
-Vector3VTab *vector3_vtab = nullptr;
+zured::Vector3Class vector3;
 
 zured::Recording recording;
 PyObject *forced_omfes = nullptr;  // owned: what the next lambert_omfes returns, or null
 
-PyObject *new_vector(const lambert::Vec &v) {
-    PyObject *o = PyObject_CallNoArgs(reinterpret_cast<PyObject *>(vector3));
-    if (!o) return nullptr;
-    if (!kvtk::convertible(o, vector3, false)) {
-        Py_DECREF(o);
-        return nullptr;
-    }
-    for (int k = 0; k < 3; ++k) reinterpret_cast<Vector3Object *>(o)->data[k] = v[(size_t)k];
-    return o;
-}
-
 PyObject *zero_revolution(Vector3Object *r1, Vector3Object *r2, double tof, int prograde) {
     PyObject *a = reinterpret_cast<PyObject *>(r1), *b = reinterpret_cast<PyObject *>(r2);
-    if (!kvtk::check_instance(a, vector3, "r1", false) || !kvtk::check_instance(b, vector3, "r2", false))
+    if (!kvtk::check_instance(a, vector3.type, "r1", false) ||
+        !kvtk::check_instance(b, vector3.type, "r2", false))
         return nullptr;
     std::vector<lambert::Solution> s;
-    const lambert::Vec p1{r1->data[0], r1->data[1], r1->data[2]}, p2{r2->data[0], r2->data[1], r2->data[2]};
+    const lambert::Vec p1 = zured::components(a), p2 = zured::components(b);
     lambert::Error e = lambert::solve(p1, p2, tof, kEarthMu, prograde != 0, 0, s);
     if (e != lambert::Error::none) {
         PyErr_SetString(PyExc_ValueError, lambert::explain(e, p1, p2).text);
         return nullptr;
     }
-    Ref v1(new_vector(s[0].v1));
-    Ref v2(v1 ? new_vector(s[0].v2) : nullptr);
+    Ref v1(zured::new_vector(vector3, s[0].v1));
+    Ref v2(v1 ? zured::new_vector(vector3, s[0].v2) : nullptr);
     return v2 ? PyTuple_Pack(2, v1.get(), v2.get()) : nullptr;
 }
 
@@ -89,8 +79,7 @@ PyObject *force_next_omfes(PyObject *, PyObject *const *args, Py_ssize_t nargs, 
 auto functions = zured::RecordingFunctions<recording>::table("_force_next_omfes", &force_next_omfes);
 
 bool exec_module(PyObject *m) {
-    vector3 = kvtk::import_class("geomkit.vector3", "Vector3", sizeof(Vector3Object), &vector3_vtab);
-    if (!vector3) return false;
+    if (!zured::import_vector3(vector3)) return false;
     return kvtk::export_function(m, "lambert_omfes", omfes_fn, lambert_api::kOmfesSig) &&
            kvtk::export_function(m, "lambert_u", u_fn, lambert_api::kUSig) &&
            kvtk::export_function(m, "lambert_battin", battin_fn, lambert_api::kBattinSig) &&

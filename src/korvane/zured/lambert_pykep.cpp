@@ -1,11 +1,10 @@
 // korvane.zured.lambert_pykep: LambertProblem, every solution of one Lambert
 // problem up to a number of revolutions, solved when the object is made.
 #include "korvane/zured/lambert_pykep.hpp"
-#include "geomkit/vector3.hpp"
 #include "korvane/zured/_lambert_solver.hpp"
 #include "korvane/zured/_recording.hpp"
+#include "korvane/zured/_vectors.hpp"
 #include "kvtk/callargs.hpp"
-#include "kvtk/construct.hpp"
 #include "kvtk/convert.hpp"
 #include "kvtk/methodtype.hpp"
 #include "kvtk/module.hpp"
@@ -19,7 +18,7 @@ namespace {
 
 PyTypeObject type = kvtk::blank_type();
 LambertProblemVTab vtab{};
-kvtk::MadeClass<Vector3Object> vector3;  // made as the class itself makes its instances
+zured::Vector3Class vector3;
 
 zured::Recording recording;
 // What the next construction holds instead of solving (owned; null when nothing is forced).
@@ -31,19 +30,11 @@ PyObject *vector_list(const std::vector<lambert::Solution> &solutions, lambert::
     Ref list(PyList_New((Py_ssize_t)solutions.size()));
     if (!list) return nullptr;
     for (size_t i = 0; i < solutions.size(); ++i) {
-        PyObject *v = vector3.make();
+        PyObject *v = zured::new_vector(vector3, solutions[i].*which);
         if (!v) return nullptr;
         PyList_SET_ITEM(list.get(), (Py_ssize_t)i, v);
-        if (!kvtk::convertible(v, vector3.type, false)) return nullptr;
-        const lambert::Vec &src = solutions[i].*which;
-        for (int k = 0; k < 3; ++k) reinterpret_cast<Vector3Object *>(v)->data[k] = src[(size_t)k];
     }
     return list.release();
-}
-
-lambert::Vec components(PyObject *v) {
-    const double *d = reinterpret_cast<Vector3Object *>(v)->data;
-    return {d[0], d[1], d[2]};
 }
 
 // A new LambertProblem from vectorcall arguments: what the class's tp_new
@@ -80,7 +71,7 @@ PyObject *make(PyTypeObject *t, PyObject *const *args, Py_ssize_t nargs, PyObjec
         return self.release();
     }
     std::vector<lambert::Solution> solutions;
-    const lambert::Vec r1 = components(a[0]), r2 = components(a[1]);
+    const lambert::Vec r1 = zured::components(a[0]), r2 = zured::components(a[1]);
     lambert::Error e;
     try {
         e = lambert::solve(r1, r2, tof, mu, prograde != 0, max_revs, solutions);
@@ -179,7 +170,7 @@ constexpr const char *kDoc =
     "Each position must be between 1e-150 and 1e+150 long.";
 
 bool exec_module(PyObject *m) {
-    if (!vector3.import("geomkit.vector3", "Vector3", sizeof(Vector3Object))) return false;
+    if (!zured::import_vector3(vector3)) return false;
     vtab.solution_count = &solution_count;
     type.tp_name = "korvane.zured.lambert_pykep.LambertProblem";
     type.tp_basicsize = sizeof(LambertProblemObject);
