@@ -23,6 +23,7 @@ from korvane.data.keys.sensor_satellite_key import SenSatKey
 from korvane.data.lamod.lookangle_record import LamodLook
 from korvane.data.sat.twoline_general import TleGp
 from korvane.data.zured_func.range_azel_table import RngAzElArray
+from korvane.zured.lambert_pykep import LambertProblem
 from korvane.zured.maneuver import SatBurn
 
 P = Vector3(7000.0, 0.0, 0.0)
@@ -50,6 +51,8 @@ def state(o):
         return (o.x, o.y, o.z)
     if isinstance(o, Vector2):
         return (o.x, o.y)
+    if isinstance(o, LambertProblem):
+        return [state(v) for v in o.v1_list + o.v2_list]
     raise AssertionError(type(o))
 
 
@@ -75,6 +78,7 @@ CASES = [
     (Vector3, (1, 2), {"z": 3}),
     (Vector2, (), {"y": 2.0}),
     (LLH, (10.0, 20.0, 0.5), {}),
+    (LambertProblem, (P, Vector3(0.0, 7000.0, 0.0), 20000.0, 398600.4418, True), {"max_revs": 1}),
 ]
 IDS = ["%s%d" % (c.__name__, i) for i, (c, _, _) in enumerate(CASES)]
 

@@ -89,15 +89,20 @@ value = t.UTCToTAI(25000.5)
 key = o.ObsAddFrB3Card(o.ObsFieldsToB3Card(85, 1, 2, 25000.5, 1.0, 2.0, 3.0, 0.0, 0.0, 0.0, 0.0, 50, 3, 0, 0, 0,
                                            again["geomkit.vector3"].Vector3()))
 look = LamodLook()
+V = again["geomkit.vector3"].Vector3
+solved = again["korvane.zured.lambert_pykep"].LambertProblem(V(7000.0, 0, 0), V(0, 7000.0, 0), 3000.0, 398600.4418,
+                                                             True, 0)
+plan = again["korvane.zured.maneuver"].plan_lambert(V(7000.0, 0, 0), V(), 0.0, V(0, 7000.0, 0), V(), 3000.0)
 Services().deinitialize()
-report(same=same, count=len(names), value=value, loaded=key.is_loaded, look=look.look_code)
+report(same=same, count=len(names), value=value, loaded=key.is_loaded, look=look.look_code,
+       solutions=[type(solved.v1_list[0]) is V, len(plan.burns)])
 """
 
 
 def test_modules_imported_again_after_removal():
     seen = run_fresh(REIMPORT)
     assert seen.pop("count") > 60
-    assert seen == {"same": True, "value": 25000.5, "loaded": True, "look": -1}
+    assert seen == {"same": True, "value": 25000.5, "loaded": True, "look": -1, "solutions": [True, 1]}
 
 
 RELEASED_REBIND = PRELUDE + r"""

@@ -177,6 +177,7 @@ bool exec_module(PyObject *m) {
     type.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE | Py_TPFLAGS_HAVE_GC;
     type.tp_doc = kDoc;
     type.tp_new = tp_new;
+    type.tp_init = kvtk::init_ignoring_arguments;  // solved when made; a subclass's __init__ may pass anything on
     type.tp_dealloc = dealloc;
     type.tp_traverse = traverse;
     type.tp_clear = clear;
