@@ -329,3 +329,70 @@ report(pos=[pos.x, pos.y, pos.z])
 
 def test_record_storage_is_taken_after_the_key_is_read():
     assert run_fresh(SWAPPING_KEY) == {"pos": [7.0, 8.0, 9.0]}
+
+
+# A collection inside a recorded solver call (the collector runs when an
+# allocation crosses its threshold, on 3.9 to 3.11 within that allocation)
+# whose callback stops the recording.
+RECORDING_STOPPED_BY_THE_COLLECTOR = PRELUDE + r"""
+import gc
+from geomkit.vector3 import Vector3
+from korvane.zured import lambert_pykep as m
+armed = False
+gc.callbacks.append(lambda phase, info: armed and m._stop_recording())
+keep = [tuple(range(i, i + 6)) for i in range(5000)]   # no free 6-tuples left
+m._reset_recording(); gc.set_threshold(1)
+while gc.get_count()[0] != 1: keep.append([])
+armed = True
+p = m.LambertProblem(Vector3(7000., 0, 0), Vector3(0, 7000., 0), 1500.0, 398600.4418, True, 0)
+armed = False
+gc.set_threshold(700)
+report(solutions=len(p.v1_list), recorded=m._recorded_calls())
+"""
+
+
+def test_recording_stopped_by_a_collection_during_a_call():
+    assert run_fresh(RECORDING_STOPPED_BY_THE_COLLECTOR) == {"solutions": 1, "recorded": []}
+
+
+# The same at every point of a call: the collection comes at the k-th
+# allocation of a collected object from the call on, for each k in turn, and
+# its callback stops or restarts the recording, in a solve and in the copy
+# _recorded_calls() makes.
+RECORDING_CHANGED_AT_EVERY_POINT = PRELUDE + r"""
+import gc
+from geomkit.vector3 import Vector3
+from korvane.zured import lambert_pykep as m
+what, change = sys.argv[1], sys.argv[2]
+r1, r2 = Vector3(7000., 0, 0), Vector3(0, 7000., 0)
+solve = lambda: m.LambertProblem(r1, r2, 1500.0, 398600.4418, True, 0)
+armed = False
+def callback(phase, info):
+    global armed
+    if armed:
+        armed = False
+        m._stop_recording() if change == "stop" else m._reset_recording()
+gc.callbacks.append(callback)
+outcomes = set()
+for k in range(40):
+    m._reset_recording()
+    if what == "_recorded_calls":
+        solve()
+    # no free tuples of the size recorded, nor free lists: each is a new allocation
+    keep = [tuple(range(i, i + 6)) for i in range(2100)] + [[] for _ in range(100)]
+    gc.set_threshold(k + 1)
+    while gc.get_count()[0] != 1:
+        keep.append([])
+    armed = True
+    outcomes.add(type(solve() if what == "LambertProblem" else m._recorded_calls()).__name__)
+    armed = False
+    gc.set_threshold(700)
+    del keep
+report(outcomes=sorted(outcomes))
+"""
+
+
+@pytest.mark.parametrize("what, result", [("LambertProblem", "LambertProblem"), ("_recorded_calls", "list")])
+@pytest.mark.parametrize("change", ["stop", "reset"])
+def test_recording_changed_by_a_collection_at_every_point_of_a_call(what, result, change):
+    assert run_fresh(RECORDING_CHANGED_AT_EVERY_POINT, what, change) == {"outcomes": [result]}

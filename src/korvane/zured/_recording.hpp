@@ -11,9 +11,12 @@ namespace zured {
 struct Recording {
     PyObject *calls = nullptr;  // owned list of argument tuples while recording, else null
 
-    // Appends the call's arguments as received.
+    // Appends the call's arguments as received.  The list is held from the
+    // start: making the tuple may run the collector, and with it Python code
+    // that stops or restarts the recording.
     bool record(std::initializer_list<PyObject *> args) {
         if (KV_LIKELY(!calls)) return true;
+        kvtk::Ref list = kvtk::Ref::borrow(calls);
         kvtk::Ref t(PyTuple_New((Py_ssize_t)args.size()));
         if (!t) return false;
         Py_ssize_t i = 0;
@@ -24,13 +27,15 @@ struct Recording {
             }
             PyTuple_SET_ITEM(t.get(), i++, kvtk::new_ref(a));
         }
-        return PyList_Append(calls, t.get()) == 0;
+        return PyList_Append(list.get(), t.get()) == 0;
     }
 
     // _recorded_calls(): a new list of the tuples recorded since _reset_recording().
     PyObject *recorded(Py_ssize_t nargs, PyObject *kw) {
         if (!kvtk::parse_none("_recorded_calls", nargs, kw)) return nullptr;
-        return calls ? PyList_GetSlice(calls, 0, PyList_GET_SIZE(calls)) : PyList_New(0);
+        if (!calls) return PyList_New(0);
+        kvtk::Ref list = kvtk::Ref::borrow(calls);  // the copy's allocation may run code that stops the recording
+        return PyList_GetSlice(list.get(), 0, PyList_GET_SIZE(list.get()));
     }
 
     // _reset_recording(): forgets what was recorded and records from now on.
