@@ -43,7 +43,7 @@ struct Solution {
 
 enum class Error {
     none, not_finite, time_of_flight, mu, max_revs, zero_position, too_small, too_large, plane_undefined,
-    no_convergence
+    no_convergence, stopped  // stopped: the caller's sink asked to stop, and holds the reason
 };
 
 // The lengths of position vectors the solver takes: their squares, and the
@@ -91,7 +91,20 @@ inline int binade(double x) {
     return (int)((bits >> 52) & 0x7ff) - 1023;
 }
 
-inline double ulp(double x) { return std::nextafter(std::fabs(x), HUGE_VAL) - std::fabs(x); }
+// The even n with 1 <= x / 2^n < 4, for any finite x > 0.
+inline int even_binade(double x) {
+    const int n = x >= DBL_MIN ? binade(x) : std::ilogb(x);
+    return n - (n & 1);
+}
+
+// x 2^n, exact wherever the result is a normal double.
+inline double scaled(double x, int n) { return n >= -1022 && n <= 1023 ? x * power_of_two(n) : std::ldexp(x, n); }
+
+// The spacing of the doubles at x, from the bits.
+inline double ulp(double x) {
+    const int n = binade(std::fabs(x)) - 52;
+    return n >= -1022 ? power_of_two(n) : DBL_TRUE_MIN;
+}
 
 inline double dot(const Vec &a, const Vec &b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 inline double norm(const Vec &a) { return std::sqrt(dot(a, a)); }
@@ -141,13 +154,13 @@ struct Problem {
         return lx < 0 ? oml2 / (y - lx) : y + lx;
     }
 
-    // T at x for m revolutions and its first `derivatives` derivatives (0,
-    // 2 or 3; the root wants two, the minimum three).
-    void time(double x, long m, int derivatives, Times &out) const {
+    // T at x for m revolutions, mpi = m pi, and its first `derivatives`
+    // derivatives (0 or 3).
+    void time(double x, double mpi, int derivatives, Times &out) const {
         const double u = (1.0 - x) * (1.0 + x), l2 = lambda * lambda;
         const double y = std::sqrt(oml2 + l2 * x * x), e = eta(x, y);
         out.d2t = out.d3t = NAN;
-        if (m == 0 && x > 0 && std::fabs(u) < kSeries) {
+        if (mpi == 0 && x > 0 && std::fabs(u) < kSeries) {
             double f, df;
             const double s1 = 0.5 * (1.0 - lambda - x * e);
             battin(s1, f, df);
@@ -166,7 +179,7 @@ struct Problem {
         if (u > 0) {
             const double su = std::sqrt(u);
             const double c = x * lambda < 0 ? (x * x - l2 * u) / (x * y - lambda * u) : x * y + lambda * u;
-            a = (std::atan2(su * e, c) + m * kPi) / su;
+            a = (std::atan2(su * e, c) + mpi) / su;
         } else {
             const double su = std::sqrt(-u);
             a = std::asinh(su * e) / su;
@@ -195,13 +208,13 @@ struct Problem {
     // double) or where neighbouring doubles step T by more than kCoarse of
     // it (beside x = -1 or 1, after millennia of flight); a root pinned to
     // 1e-10 of the time still keeps an orbit within centimetres per day.
-    bool root(long m, double lo, bool lo_known, double hi, bool hi_known, double x, bool falling,
+    bool root(double mpi, double lo, bool lo_known, double hi, bool hi_known, double x, bool falling,
               double &out) const {
         double best = NAN, best_g = HUGE_VAL, g_lo = HUGE_VAL, g_hi = HUGE_VAL;
         bool crawled = false;  // the last step went to a neighbouring double
         for (int it = 0; it < 300; ++it) {
             Times t;
-            time(x, m, 2, t);
+            time(x, mpi, 3, t);
             if (std::isnan(t.t)) return false;
             const double g = t.t - tstar;  // +inf where T overflows
             if (std::fabs(g) < best_g) { best_g = std::fabs(g); best = x; }
@@ -227,6 +240,15 @@ struct Problem {
                 next = std::nextafter(x, (g > 0) == (t.dt > 0) ? -HUGE_VAL : HUGE_VAL);
             else if (!(next > lo && next < hi))
                 next = std::isfinite(hi) ? 0.5 * (lo + hi) : std::fmax(2.0 * x, x + 1.0);
+            else if (settled(t, next - x, x)) {
+                out = next;
+                return true;
+            } else {
+                // still far off: Householder's fourth-order step, where it stays inside
+                const double den = t.dt * (t.dt * t.dt - g * t.d2t) + t.d3t * g * g / 6.0;
+                const double further = x - g * (t.dt * t.dt - 0.5 * g * t.d2t) / den;
+                if (further > lo && further < hi) next = further;
+            }
             if (!(next > lo && next < hi)) {
                 if (!lo_known || !hi_known || !(std::fabs(g_hi - g_lo) <= kCoarse * tstar)) return false;
                 out = best;
@@ -237,12 +259,24 @@ struct Problem {
         return false;
     }
 
+    // Whether the Halley step just taken lands so close to the root that T
+    // there would lie within its own rounding of tstar, so that the root needs
+    // no further evaluation.  Near a simple root Halley's error goes as
+    // e' = K e^3 with K = T''^2 / (4 T'^2) - T''' / (6 T'), the step being e
+    // itself; the estimate is trusted only where the step is small beside the
+    // distance to x = -+1 and to the minimum, over which T's derivatives change.
+    static bool settled(const Times &t, double step, double x) {
+        const double q = t.d2t / t.dt, k = 0.25 * q * q - t.d3t / (6.0 * t.dt), a = std::fabs(step);
+        return a <= 1e-3 * std::fabs(1.0 - std::fabs(x)) && a * std::fabs(q) <= 1e-3 &&
+               std::fabs(k) * a * a * a * std::fabs(t.dt) <= 0.25 * t.err;
+    }
+
     // The x of the least T for m >= 1 revolutions: where dT/dx changes sign.
-    double minimum(long m) const {
+    double minimum(double mpi) const {
         double lo = -1.0, hi = 1.0, x = 0.0;
         for (int it = 0; it < 100; ++it) {
             Times t;
-            time(x, m, 3, t);
+            time(x, mpi, 3, t);
             if (!(t.dt != 0)) return x;
             if (t.dt < 0) lo = x; else hi = x;
             const double den = t.d2t * t.d2t - 0.5 * t.dt * t.d3t;
@@ -252,6 +286,30 @@ struct Problem {
             x = next;
         }
         return x;
+    }
+};
+
+// The error of a branch's first guesses, count by count: the ratio of the
+// root's k = (1 + x) / (1 - x) to the guess's, extrapolated to the next count
+// from the last three (constant, linear, then quadratic in its logarithm).
+// A branch that lost a root starts afresh.
+struct Trend {
+    double r1 = 1.0, r2 = 1.0, r3 = 1.0;  // the last three ratios, newest first
+    int n = 0;
+
+    double next() const {
+        if (n >= 3) return r1 * r1 * r1 * r3 / (r2 * r2 * r2);
+        return n == 2 ? r1 * r1 / r2 : r1;
+    }
+    void add(double ratio) {
+        if (!(ratio > 0) || !std::isfinite(ratio)) {
+            *this = Trend();
+            return;
+        }
+        r3 = r2;
+        r2 = r1;
+        r1 = ratio;
+        ++n;
     }
 };
 
@@ -303,26 +361,30 @@ inline Explanation explain(Error e, const Vec &r1, const Vec &r2) {
     return out;
 }
 
-// Every solution with at most `max_revs` revolutions: the zero-revolution
-// one first, then for N = 1, 2, ... the two N-revolution ones, the root at
-// the smaller x (the left branch of T(x)) before the one at the larger x,
-// while the time of flight reaches that N's minimum.  `prograde`: the
-// transfer angle is below 180 degrees when the z component of r1 x r2 is
-// positive or zero, above it otherwise; retrograde the reverse.  A root that
-// no double can represent is left out; only when none is left does the solve
-// fail.
-inline Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prograde, long max_revs,
-                   std::vector<Solution> &out) {
+// Every solution with at most `max_revs` revolutions, handed to `sink` in
+// order: the zero-revolution one first, then for N = 1, 2, ... the two
+// N-revolution ones, the root at the smaller x (the left branch of T(x))
+// before the one at the larger x, while the time of flight reaches that N's
+// minimum.  `prograde`: the transfer angle is below 180 degrees when the z
+// component of r1 x r2 is positive or zero, above it otherwise; retrograde
+// the reverse.  A root that no double can represent is left out; only when
+// none is left does the solve fail.
+//
+// The sink has `bool add(const Solution &)`, and `bool poll()`, asked every
+// few hundred revolution counts; either returning false stops the solve with
+// Error::stopped, the sink holding why.
+template <class Sink>
+Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prograde, long max_revs, Sink &sink) {
     using namespace detail;
-    out.clear();
     if (!finite(r1_in) || !finite(r2_in) || !std::isfinite(tof)) return Error::not_finite;
     if (!(tof > 0)) return Error::time_of_flight;
     if (!(mu > 0) || !std::isfinite(mu)) return Error::mu;
     if (max_revs < 0) return Error::max_revs;
-    // Positions far from 1 are worked on scaled by one even power of two,
-    // which changes no digit and keeps every square and product far from
-    // the ends of the double range; sqrt(mu s) and the time scale
-    // sqrt(s^3 / mu) then scale back by a power of two as well.
+    // Positions far from 1 are worked on scaled by one even power of two 2^e,
+    // mu always by one 2^k that brings it to [1, 4), and the time of flight
+    // by a power of two as well; no digit changes, every square and product
+    // stays far from the ends of the double range, and the time scale and
+    // sqrt(mu s) scale back by powers of two at the end.
     double r1n = norm(r1_in), r2n = norm(r2_in);
     int e = 0;
     Vec r1 = r1_in, r2 = r2_in;
@@ -345,6 +407,9 @@ inline Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bo
         if (r1n * up < kShortest || r2n * up < kShortest) return Error::too_small;
         if (r1n * up > kLongest || r2n * up > kLongest) return Error::too_large;
     }
+    const int k = even_binade(mu), b = binade(tof) >= -1022 ? binade(tof) : std::ilogb(tof);
+    const double mu_k = scaled(mu, -k), tof_b = scaled(tof, -b);
+
     // r2 - r1 is exact wherever its components nearly cancel, and the
     // normal r1 x r2 = r1 x (r2 - r1) taken from it keeps its digits at a
     // small angle between close or equal radii, where r1 x r2 would cancel
@@ -367,13 +432,14 @@ inline Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bo
     Problem p;
     p.lambda = (short_way ? 1.0 : -1.0) * std::sqrt(s_c / s);
     p.oml2 = c / s;
-    p.tstar = std::sqrt(2.0 * mu / s) / s * tof * power_of_two(-3 * (e / 2));
+    // T = sqrt(2 mu / s^3) tof
+    p.tstar = scaled(std::sqrt(2.0 * mu_k / s) / s * tof_b, b + (k - 3 * e) / 2);
     if (!(p.tstar > 0) || !std::isfinite(p.tstar)) return Error::no_convergence;
 
     Frame f;
     f.r1n = r1n;
     f.r2n = r2n;
-    f.gamma = std::sqrt(0.5 * mu * s) * power_of_two(-(e / 2));
+    f.gamma = std::sqrt(0.5 * mu_k * s) * power_of_two((k - e) / 2);
     // |r1| - |r2| as (|r1|^2 - |r2|^2) / (|r1| + |r2|): within a few units of
     // c's last place even where the two lengths nearly agree
     const Vec sum{r1[0] + r2[0], r1[1] + r2[1], r1[2] + r2[2]};
@@ -392,13 +458,14 @@ inline Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bo
     f.it2 = cross(n, f.ir2);
 
     const double lambda = p.lambda, T = p.tstar;
+    const double sq = std::sqrt(p.oml2);
+    const double t00 = std::atan2(sq, lambda) + lambda * sq;  // T(0) with no revolution
     Solution sol;
     double x;
+    size_t found = 0;
 
     // Zero revolutions, from Izzo's first guess: T(0) = T00, T(1) = T1.
     {
-        const double sq = std::sqrt(p.oml2);
-        const double t00 = std::atan2(sq, lambda) + lambda * sq;
         const double t1 = 2.0 / 3.0 * (lambda > 0 ? p.oml2 * (1.0 + lambda + lambda * lambda) / (1.0 + lambda)
                                                    : 1.0 - lambda * lambda * lambda);
         double x0;
@@ -409,27 +476,68 @@ inline Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bo
         else
             x0 = std::pow(T / t00, 0.69314718055994531 / std::log(t1 / t00)) - 1.0;
         if (!(x0 > -1.0) || !std::isfinite(x0)) x0 = 0.0;
-        if (p.root(0, -1.0, false, HUGE_VAL, false, x0, true, x) && f.velocities(p, x, sol)) out.push_back(sol);
+        if (p.root(0.0, -1.0, false, HUGE_VAL, false, x0, true, x) && f.velocities(p, x, sol)) {
+            if (!sink.add(sol)) return Error::stopped;
+            ++found;
+        }
     }
 
     // N revolutions: T(x) > N pi everywhere, so no N above T / pi has an arc.
+    // T(x) with N revolutions exceeds that with fewer at every x, so the
+    // least T grows with N, and every N up to the last that reaches it has
+    // its two arcs.  Where T lies above T(0) = T00 + N pi, x = 0 lies between
+    // them and brackets both; only below it, which T / pi < N + 1 leaves to
+    // one N at most, the minimum is sought, to tell whether there are arcs
+    // and to bracket them.
     const double most = std::floor(T / kPi);
     const long top = most < (double)max_revs ? (long)most : max_revs;
+    Trend left, right;
     for (long m = 1; m <= top; ++m) {
-        const double xm = p.minimum(m);
-        Times tm;
-        p.time(xm, m, 0, tm);
-        if (!(tm.t <= T)) break;  // more revolutions need longer still
+        if ((m & 255) == 0 && !sink.poll()) return Error::stopped;
         const double mp = m * kPi;
-        double k = std::pow(8.0 * T / mp, 2.0 / 3.0), xr = (k - 1.0) / (k + 1.0);
-        k = std::pow((mp + kPi) / (8.0 * T), 2.0 / 3.0);
-        double xl = (k - 1.0) / (k + 1.0);
-        if (!(xr > xm && xr < 1.0)) xr = 0.5 * (xm + 1.0);
-        if (!(xl > -1.0 && xl < xm)) xl = 0.5 * (xm - 1.0);
-        if (p.root(m, -1.0, false, xm, true, xl, true, x) && f.velocities(p, x, sol)) out.push_back(sol);
-        if (p.root(m, xm, true, 1.0, false, xr, false, x) && f.velocities(p, x, sol)) out.push_back(sol);
+        double split = 0.0;
+        if (!(T > (t00 + mp) * (1.0 + 16.0 * kEps))) {
+            split = p.minimum(mp);
+            Times tm;
+            p.time(split, mp, 0, tm);
+            if (!(tm.t <= T)) break;  // more revolutions need longer still
+        }
+        // Izzo's guesses, in k = (1 + x) / (1 - x), scaled by their error as it trends over the counts before
+        const double gl = std::pow((mp + kPi) / (8.0 * T), 2.0 / 3.0), gr = std::pow(8.0 * T / mp, 2.0 / 3.0);
+        double kk = gl * left.next(), xl = (kk - 1.0) / (kk + 1.0);
+        kk = gr * right.next();
+        double xr = (kk - 1.0) / (kk + 1.0);
+        if (!(xl > -1.0 && xl < split)) xl = 0.5 * (split - 1.0);
+        if (!(xr > split && xr < 1.0)) xr = 0.5 * (split + 1.0);
+        const bool got_left = p.root(mp, -1.0, false, split, true, xl, true, x) && f.velocities(p, x, sol);
+        if (got_left) {
+            if (!sink.add(sol)) return Error::stopped;
+            ++found;
+        }
+        left.add(got_left ? (1.0 + x) / (1.0 - x) / gl : NAN);
+        const bool got_right = p.root(mp, split, true, 1.0, false, xr, false, x) && f.velocities(p, x, sol);
+        if (got_right) {
+            if (!sink.add(sol)) return Error::stopped;
+            ++found;
+        }
+        right.add(got_right ? (1.0 + x) / (1.0 - x) / gr : NAN);
     }
-    return out.empty() ? Error::no_convergence : Error::none;
+    return found ? Error::none : Error::no_convergence;
+}
+
+// Every solution into `out`, in the order above.
+inline Error solve(const Vec &r1, const Vec &r2, double tof, double mu, bool prograde, long max_revs,
+                   std::vector<Solution> &out) {
+    struct Into {
+        std::vector<Solution> &out;
+        bool add(const Solution &s) {
+            out.push_back(s);
+            return true;
+        }
+        bool poll() { return true; }
+    } into{out};
+    out.clear();
+    return solve(r1, r2, tof, mu, prograde, max_revs, into);
 }
 
 } // namespace lambert

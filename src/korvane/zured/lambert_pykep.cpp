@@ -25,11 +25,39 @@ zured::Recording recording;
 PyObject *forced_v1 = nullptr;
 PyObject *forced_v2 = nullptr;
 
+// The solutions of one solve as the solver hands them over: as many as
+// plan_lambert's default asks for in place, any more on the heap (which may
+// throw std::bad_alloc).  Now and then the solver asks whether to go on: a
+// pending signal is acted on then, so that Ctrl-C stops a solve that has
+// been asked for millions of revolutions.
+class Collected {
+public:
+    bool add(const lambert::Solution &s) {
+        if (KV_LIKELY(n_ < kInPlace)) in_place_[n_] = s;
+        else spill(s);
+        ++n_;
+        return true;
+    }
+    static bool poll() { return PyErr_CheckSignals() == 0; }
+    size_t size() const { return n_; }
+    const lambert::Solution &operator[](size_t i) const { return i < kInPlace ? in_place_[i] : more_[i - kInPlace]; }
+
+private:
+    // apart, so that the solver's loop around add() stays as tight as without it
+    KV_COLD void spill(const lambert::Solution &s) { more_.push_back(s); }
+
+    static constexpr size_t kInPlace = 21;  // the zero-revolution solution and two for each of 10 revolutions
+    lambert::Solution in_place_[kInPlace];
+    std::vector<lambert::Solution> more_;
+    size_t n_ = 0;
+};
+
 // A new list of new Vector3, one per solution, of v1 or of v2.
-PyObject *vector_list(const std::vector<lambert::Solution> &solutions, lambert::Vec lambert::Solution::*which) {
+PyObject *vector_list(const Collected &solutions, lambert::Vec lambert::Solution::*which) {
     Ref list(PyList_New((Py_ssize_t)solutions.size()));
     if (!list) return nullptr;
     for (size_t i = 0; i < solutions.size(); ++i) {
+        if (!kvtk::signals_handled(i)) return nullptr;
         PyObject *v = zured::new_vector(vector3, solutions[i].*which);
         if (!v) return nullptr;
         PyList_SET_ITEM(list.get(), (Py_ssize_t)i, v);
@@ -70,7 +98,7 @@ PyObject *make(PyTypeObject *t, PyObject *const *args, Py_ssize_t nargs, PyObjec
         forced_v1 = forced_v2 = nullptr;
         return self.release();
     }
-    std::vector<lambert::Solution> solutions;
+    Collected solutions;
     const lambert::Vec r1 = zured::components(a[0]), r2 = zured::components(a[1]);
     lambert::Error e;
     try {
@@ -79,6 +107,7 @@ PyObject *make(PyTypeObject *t, PyObject *const *args, Py_ssize_t nargs, PyObjec
         PyErr_NoMemory();
         return nullptr;
     }
+    if (e == lambert::Error::stopped) return nullptr;
     if (e != lambert::Error::none) {
         PyErr_SetString(PyExc_ValueError, lambert::explain(e, r1, r2).text);
         return nullptr;
