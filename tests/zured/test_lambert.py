@@ -4,8 +4,14 @@ functions called through their capsules; the recording and forcing hooks."""
 
 import ctypes
 import gc
+import json
 import math
+import os
 import random
+import signal
+import subprocess
+import sys
+import time
 import weakref
 
 import pytest
@@ -13,6 +19,7 @@ import pytest
 from geomkit.vector3 import Vector3
 from korvane.zured import lambert, lambert_pykep
 from korvane.zured.lambert_pykep import LambertProblem
+from fresh import run_fresh
 from twobody import propagate
 
 MU = 398600.4418
@@ -416,6 +423,41 @@ def test_solutions_scale_exactly_with_the_problem(quarters):
         assert xyz(b) == [c * scale for c in xyz(a)]
 
 
+# Problems at unit scale (mu 1): r1, r2, time of flight, prograde, max_revs.
+UNIT_PROBLEMS = {
+    "quarter": ((1.0, 0.0, 0.0), (0.0, 1.0, 0.0), 1.0, True, 0),
+    "long way, revolutions": ((0.8, 0.3, -0.2), (-0.4, 1.3, 0.5), 25.0, False, 3),
+    "hyperbolic": ((1.0, 0.1, 0.0), (-0.3, 0.9, 0.4), 0.2, True, 0),
+    "near 180 degrees": ((1.0, 0.0, 0.0), (-1.5, 1e-4, 2e-5), 40.0, True, 1),
+}
+
+
+@pytest.mark.parametrize("name", sorted(UNIT_PROBLEMS))
+def test_solutions_at_any_scale_of_length_and_mu(name):
+    """Lengths times L = 1e(a), times times T with mu = 1e(b) = L^3 / T^2:
+    velocities times L / T, as exact as at unit scale, wherever the time of
+    flight and the velocities are ordinary doubles."""
+    r1, r2, tof, prograde, max_revs = UNIT_PROBLEMS[name]
+    unit = LambertProblem(Vector3(*r1), Vector3(*r2), tof, 1.0, prograde, max_revs)
+    expected = [xyz(v) for v in unit.v1_list + unit.v2_list]
+    assert len(expected) == 2 * (2 * max_revs + 1)
+    scales = 0
+    for a in (-140, -70, -20, 0, 20, 70, 140):
+        for b in (-300, -150, -30, 0, 30, 150, 300):
+            if abs(3 * a - b) / 2 > 290 or abs(b - a) / 2 > 290:
+                continue  # the time of flight or the velocities beyond the doubles
+            length, time, speed = 10.0**a, 10.0 ** ((3 * a - b) / 2), 10.0 ** ((b - a) / 2)
+            p = LambertProblem(Vector3(*[c * length for c in r1]), Vector3(*[c * length for c in r2]), tof * time,
+                               10.0**b, prograde, max_revs)
+            got = [xyz(v) for v in p.v1_list + p.v2_list]
+            assert len(got) == len(expected), (a, b)
+            for g, e in zip(got, expected):
+                size = math.hypot(*e)
+                assert max(abs(x / speed - y) for x, y in zip(g, e)) <= 1e-12 * size, (a, b, g, e)
+            scales += 1
+    assert scales >= 30
+
+
 @pytest.mark.parametrize(
     "r1, r2, message",
     [
@@ -479,6 +521,136 @@ def test_non_finite_input_is_refused_before_solving(r1, r2, tof):
     for name in SIGNATURES:
         with pytest.raises(ValueError, match=NOT_FINITE):
             call(name, r1, r2, tof, 1)
+
+
+# ---------------------------------------------------------------- huge solution counts
+#
+# A 7000 km quarter transfer over 1e12 periods (the longest times here) or
+# 1e7 periods has a pair of solutions for nearly every revolution count asked
+# for: 10**9 of them would take minutes and more memory than there is.  Each
+# case runs in a fresh interpreter.
+
+HUGE = r"""
+import gc, json, os, signal, sys, threading, time
+from geomkit.vector3 import Vector3
+from korvane.zured.lambert_pykep import LambertProblem
+from korvane.zured.maneuver import plan_lambert
+r1, r2, mu = Vector3(7000., 0, 0), Vector3(0, 7000., 0), 398600.4418
+solver, tof = sys.argv[1], float(sys.argv[2])
+def solve(revs):
+    if solver == "LambertProblem":
+        return LambertProblem(r1, r2, tof, mu, True, revs).v1_list
+    return plan_lambert(r1, Vector3(0, 7.5, 0), 0.0, r2, Vector3(-7.5, 0, 0), tof, True, revs).burns
+def blocks():
+    gc.collect()
+    return sys.getallocatedblocks()
+def outcome(revs):
+    try:
+        return "%d solutions" % len(solve(revs))
+    except BaseException as e:
+        return type(e).__name__
+"""
+
+LONGEST, LONG = 5.8285e15, 5.8285e10
+
+CTRL_C = HUGE + r"""
+outcome(10**4)
+before = blocks()
+print("ready", flush=True)
+result = outcome(10**9)
+print(json.dumps({"outcome": result, "blocks": blocks() - before}), flush=True)
+"""
+
+
+@pytest.mark.skipif(sys.platform == "win32", reason="Ctrl-C is a console event there, not a signal")
+@pytest.mark.parametrize("solver", ["LambertProblem", "plan_lambert"])
+def test_ctrl_c_stops_a_huge_solve(solver):
+    """Ctrl-C 0.3 s into a solve that would take minutes: KeyboardInterrupt
+    soon after, and nothing it made is left."""
+    child = subprocess.Popen([sys.executable, "-c", CTRL_C, solver, str(LONGEST)], stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True)
+    try:
+        assert child.stdout.readline() == "ready\n"
+        time.sleep(0.3)
+        child.send_signal(signal.SIGINT)
+        sent = time.monotonic()
+        out, err = child.communicate(timeout=60)
+        seconds = time.monotonic() - sent
+    finally:
+        child.kill()
+        child.communicate()
+    got = json.loads(out)
+    assert got["outcome"] == "KeyboardInterrupt", err
+    assert seconds < 5
+    assert abs(got["blocks"]) < 100
+
+
+PENDING_SIGNAL = HUGE + r"""
+# A timer signal every millisecond, whatever holds the interpreter; its
+# handler raises KeyboardInterrupt as Ctrl-C's does, once the objects made
+# since the start reach `at`, and notes how many there were.
+at, seen = float(sys.argv[3]), []
+def handler(signum, frame):
+    alive = sys.getallocatedblocks() - before
+    if alive >= at:
+        signal.setitimer(signal.ITIMER_REAL, 0)
+        seen.append(alive)
+        raise KeyboardInterrupt
+outcome(3)
+before = blocks()
+signal.signal(signal.SIGALRM, handler)
+signal.setitimer(signal.ITIMER_REAL, 0.001, 0.001)
+result = outcome(500000)
+signal.setitimer(signal.ITIMER_REAL, 0)
+print(json.dumps({"outcome": result, "during": seen, "blocks": blocks() - before}))
+"""
+
+
+@pytest.mark.skipif(not hasattr(signal, "setitimer"), reason="no interval timer")
+@pytest.mark.parametrize("solver, stage", [("LambertProblem", 0.3), ("LambertProblem", 1.3), ("plan_lambert", 0.3),
+                                           ("plan_lambert", 1.3), ("plan_lambert", 2.3)],
+                         ids=["v1_list", "v2_list", "plan's v1_list", "plan's v2_list", "burns"])
+def test_a_pending_signal_stops_the_lists_and_the_burns(solver, stage):
+    """A million solutions: a signal pending while the first list is built
+    (0.3 million new objects), the second (1.3 million) or the burns (2.3
+    million) stops the call there with KeyboardInterrupt, and nothing it made
+    is left."""
+    n = 10**6 + 1
+    got = run_fresh(PENDING_SIGNAL, solver, LONG, stage * n)
+    assert got["outcome"] == "KeyboardInterrupt"
+    [during] = got["during"]
+    assert stage * n <= during < (stage + 0.7) * n
+    assert abs(got["blocks"]) < 100
+
+
+OUT_OF_MEMORY = HUGE + r"""
+import resource
+revs, room = int(sys.argv[3]), int(sys.argv[4]) << 20
+def mapped():
+    with open("/proc/self/statm") as f:
+        return int(f.read().split()[0]) * os.sysconf("SC_PAGE_SIZE")
+outcome(3)
+before, space = blocks(), mapped()
+soft, hard = resource.getrlimit(resource.RLIMIT_AS)
+resource.setrlimit(resource.RLIMIT_AS, (space + room, hard))
+result = outcome(revs)
+resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
+print(json.dumps({"outcome": result, "blocks": blocks() - before, "grown": (mapped() - space) >> 20,
+                  "after": outcome(3)}))
+"""
+
+
+@pytest.mark.skipif(not sys.platform.startswith("linux") or "asan" in os.environ.get("LD_PRELOAD", ""),
+                    reason="limits the address space as Linux does, which a sanitizer's shadow memory fills")
+@pytest.mark.parametrize("solver", ["LambertProblem", "plan_lambert"])
+@pytest.mark.parametrize("revs, room", [(10**9, 64), (10**6, 200)], ids=["in the solve", "in the lists"])
+def test_memory_running_out_raises_and_frees_what_it_made(solver, revs, room):
+    """With room for 64 MB more, 10**9 revolutions run out of memory while
+    solving; with 200 MB, a million revolutions fit but their Vector3s do not."""
+    got = run_fresh(OUT_OF_MEMORY, solver, LONG, revs, room)
+    assert got["outcome"] == "MemoryError"
+    assert abs(got["blocks"]) < 100 and got["grown"] < 32
+    assert got["after"] == "7 solutions"
 
 
 # ---------------------------------------------------------------- arguments

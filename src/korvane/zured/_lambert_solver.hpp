@@ -264,11 +264,14 @@ struct Problem {
     // no further evaluation.  Near a simple root Halley's error goes as
     // e' = K e^3 with K = T''^2 / (4 T'^2) - T''' / (6 T'), the step being e
     // itself; the estimate is trusted only where the step is small beside the
-    // distance to x = -+1 and to the minimum, over which T's derivatives change.
+    // distance to x = -+1 and to the minimum, over which T's derivatives
+    // change, and only where the doubles are close enough for the one nearest
+    // the root to have T within the rounding too.
     static bool settled(const Times &t, double step, double x) {
         const double q = t.d2t / t.dt, k = 0.25 * q * q - t.d3t / (6.0 * t.dt), a = std::fabs(step);
+        const double slope = std::fabs(t.dt);
         return a <= 1e-3 * std::fabs(1.0 - std::fabs(x)) && a * std::fabs(q) <= 1e-3 &&
-               std::fabs(k) * a * a * a * std::fabs(t.dt) <= 0.25 * t.err;
+               std::fabs(k) * a * a * a * slope <= 0.25 * t.err && ulp(x) * slope <= t.err;
     }
 
     // The x of the least T for m >= 1 revolutions: where dT/dx changes sign.
