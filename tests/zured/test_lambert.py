@@ -318,6 +318,59 @@ def test_seeded_sweep_every_solution_arrives_and_none_is_lost(kind):
         assert min(math.dist(v1, s[0]) for s in solutions) < 1e-6
 
 
+def lambda_and_time_unit(r1, r2, prograde, mu=MU):
+    """Lancaster and Blanchard's lambda of a transfer, and the time that
+    makes its time of flight T = 1 (sqrt(s^3 / (2 mu)))."""
+    c, n1, n2 = math.dist(r1, r2), math.hypot(*r1), math.hypot(*r2)
+    s = (n1 + n2 + c) / 2
+    hz = r1[0] * r2[1] - r1[1] * r2[0]
+    short_way = (hz >= 0) == prograde
+    return (1 if short_way else -1) * math.sqrt(1 - c / s), math.sqrt(s**3 / (2 * mu))
+
+
+def least_time(lam, m):
+    """The least T of m >= 1 revolutions, by golden-section search of T(x) on (-1, 1)."""
+    def time_of(x):
+        u = 1 - x * x
+        y = math.sqrt(1 - lam * lam * u)
+        psi = math.atan2(math.sqrt(u) * (y - lam * x), x * y + lam * u)
+        return ((psi + m * math.pi) / math.sqrt(u) + lam * y - x) / u
+
+    lo, hi, g = -1 + 1e-12, 1 - 1e-12, (math.sqrt(5) - 1) / 2
+    while hi - lo > 1e-10:
+        a, b = hi - g * (hi - lo), lo + g * (hi - lo)
+        lo, hi = (lo, b) if time_of(a) < time_of(b) else (a, hi)
+    return time_of((lo + hi) / 2), (m * math.pi + math.atan2(math.sqrt(1 - lam * lam), lam)
+                                    + lam * math.sqrt(1 - lam * lam))
+
+
+@pytest.mark.parametrize("relative", [1e-6, 1e-9, -1e-9, -1e-6])
+def test_counts_beside_each_revolution_count_least_time(relative):
+    """A time of flight just above the least time of m revolutions has both
+    of its arcs, just below it neither, in random planes, both directions and
+    orientations; so does one just beside T(0) = T00 + m pi, where the two
+    arcs stop lying on either side of x = 0.  The arcs of a pair lie close
+    together there, on either side of the minimum."""
+    rng = random.Random("least time %g" % relative)
+    for _ in range(30):
+        u, w = _unit(rng), _unit(rng)
+        rn = rng.uniform(6600.0, 42000.0)
+        r1 = [rn * c for c in u]
+        r2 = [rn * rng.choice([1.0, rng.uniform(0.3, 3.0)]) * c for c in w]
+        prograde, m = rng.random() < 0.5, rng.choice([1, 2, 3, 10])
+        lam, unit = lambda_and_time_unit(r1, r2, prograde)
+        least, at_zero = least_time(lam, m)
+        for t in (least, at_zero):
+            tof = t * (1 + relative) * unit
+            if t == at_zero and abs(at_zero * (1 + relative) / least - 1) < 1e-12:
+                continue  # the minimum itself at x = 0
+            expected = 2 * m + 1 if t * (1 + relative) > least else 2 * m - 1
+            for revs in (m, m + 1):
+                solutions = flown(r1, r2, tof, prograde, revs)
+                assert len(solutions) == expected, (r1, r2, tof, prograde, revs)
+                assert_pairs_in_order(r1, solutions)
+
+
 def test_a_branch_without_a_double_root_leaves_out_only_its_own_solutions():
     """After 1e13 s (some 300,000 years) the zero-revolution root and those of
     few revolutions lie closer to x = -1 or 1 than neighbouring doubles
