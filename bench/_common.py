@@ -40,10 +40,14 @@ def export(name, restype, *argtypes):
     return fn
 
 
-def best_ns(statements, names, number, repeats=15, between=None):
+def best_ns(statements, names, number, repeats=15, between=None, collector=False):
     """Nanoseconds per execution of each statement: the best of `repeats`
-    runs of `number` executions, the statements taking turns."""
-    timers = [timeit.Timer(s, globals=names) for s in statements]
+    runs of `number` executions, the statements taking turns; `between` is
+    called before each run.  The collector is off while a run is timed, as
+    timeit has it, unless `collector` asks for it running, as in a program
+    that makes a great many objects."""
+    setup = "import gc; gc.enable()" if collector else "pass"
+    timers = [timeit.Timer(s, setup=setup, globals=names) for s in statements]
     best = [float("inf")] * len(timers)
     for _ in range(repeats):
         for i, timer in enumerate(timers):
@@ -54,10 +58,10 @@ def best_ns(statements, names, number, repeats=15, between=None):
 
 
 def table(title, header, rows, formats):
-    """Prints rows under a header; `formats` gives each column's format."""
+    """Prints rows under a header, each column as wide as its widest entry
+    (the first, the labels, to the left); `formats` gives each column's format."""
     print(title)
-    widths = [max(len(h), 10) for h in header]
-    print("  ".join(h.rjust(w) if i else h.ljust(w + 8) for i, (h, w) in enumerate(zip(header, widths))))
-    for row in rows:
-        cells = [(f % v) for f, v in zip(formats, row)]
-        print("  ".join(c.rjust(w) if i else c.ljust(w + 8) for i, (c, w) in enumerate(zip(cells, widths))))
+    lines = [list(header)] + [[f % v for f, v in zip(formats, row)] for row in rows]
+    widths = [max(10, *(len(line[i]) for line in lines)) for i in range(len(header))]
+    for line in lines:
+        print("  ".join(c.rjust(w) if i else c.ljust(w) for i, (c, w) in enumerate(zip(line, widths))))

@@ -22,14 +22,16 @@ No library call is made: every key value is valid, so no error is recorded.
 import array
 import ctypes
 import gc
+import os
 import sys
-import time
-import timeit
 
-from korvane import standin
-from korvane.data._typed_view import owned
-from korvane.data.keys.observation_key_pair import TwoObsKeyArray
-from korvane.data.keys.satellite_key_table import SatKeyList
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from _common import best_ns  # noqa: E402
+
+from korvane import standin  # noqa: E402
+from korvane.data._typed_view import owned  # noqa: E402
+from korvane.data.keys.observation_key_pair import TwoObsKeyArray  # noqa: E402
+from korvane.data.keys.satellite_key_table import SatKeyList  # noqa: E402
 
 REPEATS = 7
 
@@ -52,25 +54,6 @@ _build = table_slot(SatKeyList, 1, ctypes.c_void_p)
 
 def build(lst):
     _decref(_build(lst))  # the slot's None
-
-
-def per_op(statement, names, number):
-    """Best time of one statement in nanoseconds over REPEATS runs."""
-    timer = timeit.Timer(statement, globals=names)
-    return min(timer.timeit(number=number) for _ in range(REPEATS)) / number * 1e9
-
-
-def best(fn, repeats=REPEATS):
-    """Best wall time in seconds of fn(), which gets a fresh setup each time."""
-    times = []
-    for _ in range(repeats):
-        setup = fn.setup()
-        start = time.perf_counter()
-        fn(setup)
-        times.append(time.perf_counter() - start)
-        del setup
-        gc.collect()
-    return min(times)
 
 
 class PyKey:
@@ -122,52 +105,44 @@ def main(argv):
     view = owned(16, "d")
     names = {"v": view, "m": memoryview(array.array("d", [0.0] * 16)), "c": (ctypes.c_double * 16)(),
              "a": TwoObsKeyArray(), "s": slots}
-    rows = [
-        ("view read", per_op("v[3]", names, number), per_op("m[3]", names, number), per_op("c[3]", names, number)),
-        ("view write", per_op("v[3] = 1.5", names, number), per_op("m[3] = 1.5", names, number),
-         per_op("c[3] = 1.5", names, number)),
-    ]
-    key_array = per_op("a.observation1", names, number)
-    slot_read = per_op("s.x", names, number)
+    access = best_ns(["v[3]", "m[3]", "c[3]", "v[3] = 1.5", "m[3] = 1.5", "c[3] = 1.5", "a.observation1", "s.x"],
+                     names, number, repeats=REPEATS)
+    rows = [("view read", *access[0:3]), ("view write", *access[3:6])]
+    key_array, slot_read = access[6:8]
 
     # -- key lists ----------------------------------------------------------------
     source = array.array("q", range(1, n + 1))
     src_address, _ = source.buffer_info()
 
-    def make_and_fill(_):
+    def make_and_fill():
         lst = SatKeyList(n)
         ctypes.memmove(to_ptr(lst), src_address, n * 8)
         return lst
-
-    make_and_fill.setup = lambda: None
-
-    def c_build(lst):
-        build(lst)
-
-    def fresh_list():
-        return make_and_fill(None)
-
-    c_build.setup = fresh_list
-
-    def python_build(values):
-        py_build(values, [])
 
     def fresh_values():
         values = (ctypes.c_int64 * n)()
         ctypes.memmove(values, src_address, n * 8)
         return values
 
-    python_build.setup = fresh_values
-
-    fill = best(make_and_fill)
-    check = fresh_list()
+    check = make_and_fill()
     build(check)
     assert [k.key for k in check.satellite_keys[:3]] == [1, 2, 3] and len(check.satellite_keys) == n
     del check
-    c_time = best(c_build)
-    py_time = best(python_build, repeats=3)
 
-    print("element access, ns per operation (best of %d)" % REPEATS)
+    # Each run gets a list not yet built and a fresh ctypes array; what the
+    # last run made is dropped first.
+    lists = {"make_and_fill": make_and_fill, "build": build, "py_build": py_build}
+
+    def refresh():
+        lists.pop("lst", None)
+        lists.pop("values", None)
+        gc.collect()
+        lists["lst"], lists["values"] = make_and_fill(), fresh_values()
+
+    fill, c_time, py_time = (t / 1e9 for t in best_ns(["make_and_fill()", "build(lst)", "py_build(values, [])"],
+                                                      lists, 1, repeats=5, between=refresh, collector=True))
+
+    print("element access, ns per operation (best of %d interleaved runs)" % REPEATS)
     print("%-12s %9s %11s %9s %15s %12s" % ("", "view", "memoryview", "ctypes", "view/memoryview", "view/ctypes"))
     for name, v, m, c in rows:
         print("%-12s %9.1f %11.1f %9.1f %15.2f %12.2f" % (name, v, m, c, v / m, v / c))

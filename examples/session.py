@@ -2,8 +2,8 @@
 services, tear everything down; then plan a transfer between two orbits,
 which needs no library.
 
-    python3 examples/session.py              # the stand-in library
-    python3 examples/session.py /opt/lib     # a folder holding the real library files
+    .venv/bin/python examples/session.py              # the stand-in library
+    .venv/bin/python examples/session.py /opt/lib     # a folder holding the real library files
 """
 
 import math
