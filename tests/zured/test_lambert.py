@@ -660,6 +660,8 @@ print(json.dumps({"outcome": result, "during": seen, "blocks": blocks() - before
 
 
 @pytest.mark.skipif(not hasattr(signal, "setitimer"), reason="no interval timer")
+@pytest.mark.skipif(os.environ.get("PYTHONMALLOC", "").startswith("malloc"),
+                    reason="the stages are told apart by the interpreter's own allocator's count of objects")
 @pytest.mark.parametrize("solver, stage", [("LambertProblem", 0.3), ("LambertProblem", 1.3), ("plan_lambert", 0.3),
                                            ("plan_lambert", 1.3), ("plan_lambert", 2.3)],
                          ids=["v1_list", "v2_list", "plan's v1_list", "plan's v2_list", "burns"])
