@@ -606,6 +606,11 @@ def outcome(revs):
 
 LONGEST, LONG = 5.8285e15, 5.8285e10
 
+# What these tests read of memory (the objects alive, the address space
+# given back) is the interpreter's own allocator's.
+OWN_ALLOCATOR = pytest.mark.skipif(os.environ.get("PYTHONMALLOC", "").startswith("malloc"),
+                                   reason="counts objects and returned memory as the interpreter's allocator does")
+
 CTRL_C = HUGE + r"""
 outcome(10**4)
 before = blocks()
@@ -660,8 +665,7 @@ print(json.dumps({"outcome": result, "during": seen, "blocks": blocks() - before
 
 
 @pytest.mark.skipif(not hasattr(signal, "setitimer"), reason="no interval timer")
-@pytest.mark.skipif(os.environ.get("PYTHONMALLOC", "").startswith("malloc"),
-                    reason="the stages are told apart by the interpreter's own allocator's count of objects")
+@OWN_ALLOCATOR
 @pytest.mark.parametrize("solver, stage", [("LambertProblem", 0.3), ("LambertProblem", 1.3), ("plan_lambert", 0.3),
                                            ("plan_lambert", 1.3), ("plan_lambert", 2.3)],
                          ids=["v1_list", "v2_list", "plan's v1_list", "plan's v2_list", "burns"])
@@ -697,6 +701,7 @@ print(json.dumps({"outcome": result, "blocks": blocks() - before, "grown": (mapp
 
 @pytest.mark.skipif(not sys.platform.startswith("linux") or "asan" in os.environ.get("LD_PRELOAD", ""),
                     reason="limits the address space as Linux does, which a sanitizer's shadow memory fills")
+@OWN_ALLOCATOR
 @pytest.mark.parametrize("solver", ["LambertProblem", "plan_lambert"])
 @pytest.mark.parametrize("revs, room", [(10**9, 64), (10**6, 200)], ids=["in the solve", "in the lists"])
 def test_memory_running_out_raises_and_frees_what_it_made(solver, revs, room):
