@@ -292,6 +292,16 @@ struct Problem {
     }
 };
 
+// n^(2/3), from a table for the counts a solve mostly asks for.
+inline double two_thirds_power(long n) {
+    static const std::array<double, 32> table = [] {
+        std::array<double, 32> t{};
+        for (size_t i = 0; i < t.size(); ++i) t[i] = std::pow((double)i, 2.0 / 3.0);
+        return t;
+    }();
+    return n < (long)table.size() ? table[(size_t)n] : std::pow((double)n, 2.0 / 3.0);
+}
+
 // The error of a branch's first guesses, count by count: the ratio of the
 // root's k = (1 + x) / (1 - x) to the guess's, extrapolated to the next count
 // from the last three (constant, linear, then quadratic in its logarithm).
@@ -495,6 +505,7 @@ Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prog
     const double most = std::floor(T / kPi);
     const long top = most < (double)max_revs ? (long)most : max_revs;
     Trend left, right;
+    const double scale = top > 0 ? std::pow(8.0 * T / kPi, 2.0 / 3.0) : 0.0;
     for (long m = 1; m <= top; ++m) {
         if ((m & 255) == 0 && !sink.poll()) return Error::stopped;
         const double mp = m * kPi;
@@ -505,8 +516,9 @@ Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prog
             p.time(split, mp, 0, tm);
             if (!(tm.t <= T)) break;  // more revolutions need longer still
         }
-        // Izzo's guesses, in k = (1 + x) / (1 - x), scaled by their error as it trends over the counts before
-        const double gl = std::pow((mp + kPi) / (8.0 * T), 2.0 / 3.0), gr = std::pow(8.0 * T / mp, 2.0 / 3.0);
+        // Izzo's guesses, k = (1 + x) / (1 - x) = ((N + 1) pi / (8 T))^(2/3) on the left and
+        // (8 T / (N pi))^(2/3) on the right, scaled by their error as it trends over the counts before
+        const double gl = two_thirds_power(m + 1) / scale, gr = scale / two_thirds_power(m);
         double kk = gl * left.next(), xl = (kk - 1.0) / (kk + 1.0);
         kk = gr * right.next();
         double xr = (kk - 1.0) / (kk + 1.0);
