@@ -12,7 +12,9 @@
 // The zero-revolution T(x) falls from infinity at x = -1 toward 0 as x grows;
 // with N revolutions T(x) on (-1, 1) rises without bound at both ends around
 // one minimum, so each time at or above that minimum has two arcs.  Each root
-// is found by Halley's method kept inside a bracket by bisection.
+// is found by Householder's and Halley's steps kept inside a bracket by
+// bisection, from Izzo's first guesses corrected as the roots of the counts
+// before show them off.
 //
 // x resolves every arc of a revolution count evenly, where the universal
 // variable crowds the small-angle and near-360-degree arcs against the ends of
