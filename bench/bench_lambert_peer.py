@@ -6,8 +6,8 @@ SITE-PACKAGES is the site-packages folder of an environment of its own that
 holds pykep 3 (pip install pykep==3.0.1 in a virtual environment made for
 it): pykep is a peer to measure against, never a dependency of korvane.  The
 3.0.1 wheel's package init wants data files it lacks, so its compiled module
-pykep.core is loaded directly, with the folder at the end of the search path
-for what that module imports.
+pykep.core is imported under an empty stand-in for the package, with the
+folder at the end of the search path for what that module imports.
 
 Three mixes of random problems: positions in random planes between 6,600
 and 42,000 km, times of flight of 0.2 to 12 periods of the circular orbit of
@@ -18,11 +18,12 @@ take turns, best of 5 runs; the ratio is korvane over pykep.
 """
 
 import glob
-import importlib.util
+import importlib
 import math
 import os
 import random
 import sys
+import types
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from _common import best_ns, table  # noqa: E402
@@ -40,10 +41,11 @@ def pykep_core(site):
         print("no pykep/core.* in %s: give the site-packages folder of an environment holding pykep 3" % site)
         return None
     sys.path.append(site)
-    spec = importlib.util.spec_from_file_location("pykep.core", found[0])
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    # the package stands in as an empty module, so that its init never runs
+    package = types.ModuleType("pykep")
+    package.__path__ = [os.path.dirname(found[0])]
+    sys.modules["pykep"] = package
+    return importlib.import_module("pykep.core")
 
 
 def problems(seed, count, max_revs):
