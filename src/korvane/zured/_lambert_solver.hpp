@@ -93,9 +93,12 @@ inline int binade(double x) {
     return (int)((bits >> 52) & 0x7ff) - 1023;
 }
 
+// n of 2^n <= x < 2^(n + 1), for any finite x > 0, subnormal ones too.
+inline int exponent(double x) { return x >= DBL_MIN ? binade(x) : std::ilogb(x); }
+
 // The even n with 1 <= x / 2^n < 4, for any finite x > 0.
 inline int even_binade(double x) {
-    const int n = x >= DBL_MIN ? binade(x) : std::ilogb(x);
+    const int n = exponent(x);
     return n - (n & 1);
 }
 
@@ -410,8 +413,7 @@ Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prog
         // so these are out of range whatever the other components
         if (big < 0x1p-600) return Error::too_small;
         if (big > 0x1p600) return Error::too_large;
-        e = binade(big);
-        e -= e & 1;
+        e = even_binade(big);
         const double down = power_of_two(-e), up = power_of_two(e);
         for (int i = 0; i < 3; ++i) {
             r1[i] *= down;
@@ -422,7 +424,7 @@ Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prog
         if (r1n * up < kShortest || r2n * up < kShortest) return Error::too_small;
         if (r1n * up > kLongest || r2n * up > kLongest) return Error::too_large;
     }
-    const int k = even_binade(mu), b = binade(tof) >= -1022 ? binade(tof) : std::ilogb(tof);
+    const int k = even_binade(mu), b = exponent(tof);
     const double mu_k = scaled(mu, -k), tof_b = scaled(tof, -b);
 
     // r2 - r1 is exact wherever its components nearly cancel, and the
