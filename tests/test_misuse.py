@@ -2,6 +2,8 @@
 runs in a fresh interpreter and must end in a Python exception or a normal
 result."""
 
+import signal
+
 import pytest
 
 from fresh import run_fresh
@@ -396,3 +398,63 @@ report(outcomes=sorted(outcomes))
 @pytest.mark.parametrize("change", ["stop", "reset"])
 def test_recording_changed_by_a_collection_at_every_point_of_a_call(what, result, change):
     assert run_fresh(RECORDING_CHANGED_AT_EVERY_POINT, what, change) == {"outcomes": [result]}
+
+
+# A solve of many solutions acts on pending signals as it goes, so their
+# handlers run in the middle of it: here a timer signal every millisecond
+# whose handler solves again, replaces what the next solve holds, stops and
+# restarts the recording, and imports both solver modules and the vector
+# module again after removing them from sys.modules.
+HANDLERS_DURING_A_SOLVE = PRELUDE + r"""
+import gc, importlib, signal
+from geomkit.vector3 import Vector3
+from korvane.zured import lambert_pykep
+from korvane.zured.maneuver import plan_lambert
+r1, r2, mu = Vector3(7000., 0, 0), Vector3(0, 7000., 0), 398600.4418
+what = sys.argv[1]
+runs, busy = 0, False
+def handler(signum, frame):
+    global runs, busy
+    if busy:
+        return  # the import machinery takes no import from a handler within itself
+    busy, runs = True, runs + 1
+    try:
+        misuse()
+    finally:
+        busy = False
+def misuse():
+    m = sys.modules.get("korvane.zured.lambert_pykep") or lambert_pykep
+    step = runs % 4
+    if step == 0:
+        m.LambertProblem(r1, r2, 5000.0, mu, True, 2)
+    elif step == 1:
+        m._force_next([Vector3()], [Vector3()])
+    elif step == 2:
+        m._reset_recording() if runs % 8 == 2 else m._stop_recording()
+    else:
+        for name in ("korvane.zured.lambert_pykep", "korvane.zured.maneuver", "geomkit.vector3"):
+            sys.modules.pop(name, None)
+        importlib.import_module("korvane.zured.maneuver")
+    gc.collect()
+signal.signal(signal.SIGALRM, handler)
+signal.setitimer(signal.ITIMER_REAL, 0.001, 0.001)
+counts = []
+for _ in range(3):
+    if what == "LambertProblem":
+        p = lambert_pykep.LambertProblem(r1, r2, 5.8285e10, mu, True, 100000)
+        counts.append(len(p.v1_list) if isinstance(p.v1_list, list) else -1)
+    else:
+        counts.append(len(plan_lambert(r1, Vector3(0, 7.5, 0), 0.0, r2, Vector3(-7.5, 0, 0), 5.8285e10, True,
+                                       100000).burns))
+signal.setitimer(signal.ITIMER_REAL, 0)
+report(ran=runs > 10, counts=sorted(set(counts)))
+"""
+
+
+@pytest.mark.skipif(not hasattr(signal, "setitimer"), reason="no interval timer")
+@pytest.mark.parametrize("what", ["LambertProblem", "plan_lambert"])
+def test_signal_handlers_that_misuse_the_solver_modules_during_a_solve(what):
+    got = run_fresh(HANDLERS_DURING_A_SOLVE, what)
+    assert got["ran"]
+    # a solve either made its own 200,001 solutions or held what a handler forced on it
+    assert set(got["counts"]) <= {200001, 1}
