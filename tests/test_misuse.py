@@ -441,11 +441,11 @@ signal.setitimer(signal.ITIMER_REAL, 0.001, 0.001)
 counts = []
 for _ in range(3):
     if what == "LambertProblem":
-        p = lambert_pykep.LambertProblem(r1, r2, 5.8285e10, mu, True, 100000)
+        p = lambert_pykep.LambertProblem(r1, r2, 5.8285e10, mu, True, 20000)
         counts.append(len(p.v1_list) if isinstance(p.v1_list, list) else -1)
     else:
         counts.append(len(plan_lambert(r1, Vector3(0, 7.5, 0), 0.0, r2, Vector3(-7.5, 0, 0), 5.8285e10, True,
-                                       100000).burns))
+                                       20000).burns))
 signal.setitimer(signal.ITIMER_REAL, 0)
 report(ran=runs > 10, counts=sorted(set(counts)))
 """
@@ -456,5 +456,85 @@ report(ran=runs > 10, counts=sorted(set(counts)))
 def test_signal_handlers_that_misuse_the_solver_modules_during_a_solve(what):
     got = run_fresh(HANDLERS_DURING_A_SOLVE, what)
     assert got["ran"]
-    # a solve either made its own 200,001 solutions or held what a handler forced on it
-    assert set(got["counts"]) <= {200001, 1}
+    # a solve either made its own 40,001 solutions or held what a handler forced on it
+    assert set(got["counts"]) <= {40001, 1}
+
+
+# Python code that runs while a solve builds its result and looks at every
+# live object, as memory profilers and "dump the state on a signal" handlers
+# do: it never meets a list or tuple with an empty slot.  First the handler
+# of a timer signal every millisecond (a run that comes while one is under
+# way passes, as Python would otherwise nest them without end: a plan's
+# millions of objects make each run long).
+LOOKING_FROM_A_SIGNAL_HANDLER = PRELUDE + r"""
+import gc, signal
+from geomkit.vector3 import Vector3
+from korvane.zured.lambert_pykep import LambertProblem
+from korvane.zured.maneuver import plan_lambert
+r1, r2 = Vector3(7000., 0, 0), Vector3(0, 7000., 0)
+what, revs = sys.argv[1], int(sys.argv[2])
+looks, busy = 0, False
+def handler(signum, frame):
+    global looks, busy
+    if busy:
+        return
+    busy, looks = True, looks + 1
+    try:
+        for o in gc.get_objects():
+            if type(o) is list and len(o) > 5000:
+                repr(o[-1])
+    finally:
+        busy = False
+signal.signal(signal.SIGALRM, handler)
+signal.setitimer(signal.ITIMER_REAL, 0.001, 0.001)
+try:
+    if what == "LambertProblem":
+        n = len(LambertProblem(r1, r2, 5.8285e10, 398600.4418, True, revs).v1_list)
+    else:
+        n = len(plan_lambert(r1, Vector3(0, 7.5, 0), 0.0, r2, Vector3(-7.5, 0, 0), 5.8285e10, True, revs).burns)
+finally:
+    signal.setitimer(signal.ITIMER_REAL, 0)
+report(solutions=n, looked=looks > 10)
+"""
+
+# Then a collector callback at every collection (threshold 1) that reads
+# every item of every list and tuple made since the start, during solves of a
+# few thousand solutions: the interpreter collects at the allocations of
+# collected objects, and from 3.12 on also where a long loop acts on
+# pending signals.
+LOOKING_FROM_THE_COLLECTOR = PRELUDE + r"""
+import gc
+from geomkit.vector3 import Vector3
+from korvane.zured.lambert_pykep import LambertProblem
+from korvane.zured.maneuver import plan_lambert
+r1, r2 = Vector3(7000., 0, 0), Vector3(0, 7000., 0)
+items = 0
+def look(phase, info):
+    global items
+    if phase == "start":
+        for o in gc.get_objects():
+            if type(o) is list or type(o) is tuple:
+                items += len(list(o))   # takes a reference to every item
+keep = [[] for _ in range(200)]   # no free lists left: each list a solve makes counts toward a collection
+gc.freeze()   # what was made before is not looked at
+gc.callbacks.append(look)
+gc.set_threshold(1)
+if sys.argv[1] == "LambertProblem":
+    n = len(LambertProblem(r1, r2, 5.8285e10, 398600.4418, True, 3000).v1_list)
+else:
+    n = len(plan_lambert(r1, Vector3(0, 7.5, 0), 0.0, r2, Vector3(-7.5, 0, 0), 5.8285e10, True, 600).burns)
+gc.set_threshold(700)
+gc.callbacks.remove(look)
+report(solutions=n)
+"""
+
+
+@pytest.mark.skipif(not hasattr(signal, "setitimer"), reason="no interval timer")
+@pytest.mark.parametrize("what, revs", [("LambertProblem", 100000), ("plan_lambert", 20000)])
+def test_a_signal_handler_looking_at_every_list_during_a_solve(what, revs):
+    assert run_fresh(LOOKING_FROM_A_SIGNAL_HANDLER, what, revs) == {"solutions": 2 * revs + 1, "looked": True}
+
+
+@pytest.mark.parametrize("what, solutions", [("LambertProblem", 6001), ("plan_lambert", 1201)])
+def test_a_collector_callback_reading_every_list_and_tuple_during_a_solve(what, solutions):
+    assert run_fresh(LOOKING_FROM_THE_COLLECTOR, what) == {"solutions": solutions}

@@ -88,11 +88,6 @@ inline void remember(PyObject *&slot, PyObject *o) {
 }
 inline PyObject *none() { Py_RETURN_NONE; }
 
-// For step `i` of a loop that may run long: every 1024th step acts on a
-// pending signal, so that Ctrl-C stops it with KeyboardInterrupt; false with
-// the exception set.
-inline bool signals_handled(size_t i) { return (i & 1023) != 1023 || PyErr_CheckSignals() == 0; }
-
 // Adds a traceback entry named `qualname` to the exception being raised, so
 // that a failure inside C code shows which operation it came from.
 inline void add_traceback(const char *qualname, const char *filename) {

@@ -11,6 +11,7 @@ import random
 import signal
 import subprocess
 import sys
+import threading
 import time
 import weakref
 
@@ -611,7 +612,13 @@ LONGEST, LONG = 5.8285e15, 5.8285e10
 OWN_ALLOCATOR = pytest.mark.skipif(os.environ.get("PYTHONMALLOC", "").startswith("malloc"),
                                    reason="counts objects and returned memory as the interpreter's allocator does")
 
-CTRL_C = HUGE + r"""
+# Ctrl-C's own handler, whatever this interpreter inherited (a job started
+# in the background with & inherits SIGINT ignored).
+CTRL_C_HANDLED = r"""
+signal.signal(signal.SIGINT, signal.default_int_handler)
+"""
+
+CTRL_C = HUGE + CTRL_C_HANDLED + r"""
 outcome(10**4)
 before = blocks()
 print("ready", flush=True)
@@ -641,6 +648,73 @@ def test_ctrl_c_stops_a_huge_solve(solver):
     assert got["outcome"] == "KeyboardInterrupt", err
     assert seconds < 5
     assert abs(got["blocks"]) < 100
+
+
+# Other threads solving problems of a million solutions in a loop, each at
+# its own stage (solving, building its lists, freeing the last ones), while
+# the main thread runs Python code: each Ctrl-C reaches the main thread at
+# once, as KeyboardInterrupt, and the time it was caught is printed.
+THREADS_SOLVING = HUGE + CTRL_C_HANDLED + r"""
+def work():
+    while True:
+        solve(500000)
+for _ in range(int(sys.argv[3])):
+    threading.Thread(target=work, daemon=True).start()
+print("ready", flush=True)
+while True:
+    try:
+        while True:
+            pass
+    except KeyboardInterrupt:
+        print(json.dumps(time.monotonic()), flush=True)
+"""
+
+
+@pytest.mark.skipif(sys.platform == "win32", reason="Ctrl-C is a console event there, not a signal")
+@pytest.mark.parametrize("threads", [1, 4])
+def test_ctrl_c_reaches_the_main_thread_while_other_threads_solve(threads):
+    """A solve gives up the interpreter lock while it works and while it
+    builds its lists lets others in every thousand entries: 10 Ctrl-C, spread
+    over several solves of 1,000,001 solutions, each raise KeyboardInterrupt
+    in the main thread within 0.2 s."""
+    child = subprocess.Popen([sys.executable, "-c", THREADS_SOLVING, "LambertProblem", str(LONG), str(threads)],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    watchdog = threading.Timer(120, child.kill)
+    watchdog.start()
+    latencies = []
+    try:
+        assert child.stdout.readline() == "ready\n", child.stderr.read()
+        time.sleep(0.2)
+        for k in range(10):
+            time.sleep(0.06 + 0.023 * k)
+            sent = time.monotonic()
+            child.send_signal(signal.SIGINT)
+            caught = child.stdout.readline()
+            assert caught, child.stderr.read()
+            latencies.append(json.loads(caught) - sent)
+    finally:
+        watchdog.cancel()
+        child.kill()
+        child.communicate()
+    assert max(latencies) < 0.2, latencies
+
+
+# Daemon threads in the middle of huge solves when the main thread ends: the
+# interpreter finalizes and the process ends normally, without waiting for
+# them.
+DAEMONS_AT_EXIT = HUGE + r"""
+for _ in range(8):
+    threading.Thread(target=solve, args=(int(sys.argv[3]),), daemon=True).start()
+time.sleep(0.3)
+"""
+
+
+@pytest.mark.parametrize("solver, tof, revs", [("LambertProblem", LONGEST, 10**9), ("plan_lambert", LONG, 10**6)])
+def test_the_process_ends_while_daemon_threads_solve(solver, tof, revs):
+    for _ in range(3):
+        proc = subprocess.run([sys.executable, "-c", DAEMONS_AT_EXIT, solver, str(tof), str(revs)],
+                              capture_output=True, text=True, timeout=60)
+        assert proc.returncode == 0, proc.stderr
 
 
 PENDING_SIGNAL = HUGE + r"""

@@ -6,6 +6,7 @@
 #include "korvane/zured/_vectors.hpp"
 #include "kvtk/callargs.hpp"
 #include "kvtk/convert.hpp"
+#include "kvtk/longwork.hpp"
 #include "kvtk/methodtype.hpp"
 #include "kvtk/module.hpp"
 #include "kvtk/typeimport.hpp"
@@ -28,8 +29,8 @@ PyObject *forced_v2 = nullptr;
 // The solutions of one solve as the solver hands them over: as many as
 // plan_lambert's default asks for in place, any more on the heap (which may
 // throw std::bad_alloc).  Now and then the solver asks whether to go on: a
-// pending signal is acted on then, so that Ctrl-C stops a solve that has
-// been asked for millions of revolutions.
+// solve asked for millions of revolutions gives the interpreter lock up
+// from then on, and acts on pending signals, so that Ctrl-C stops it.
 class Collected {
 public:
     bool add(const lambert::Solution &s) {
@@ -38,7 +39,8 @@ public:
         ++n_;
         return true;
     }
-    static bool poll() { return PyErr_CheckSignals() == 0; }
+    bool poll() { return work_.go_on(); }
+    void hold() { work_.hold(); }
     size_t size() const { return n_; }
     const lambert::Solution &operator[](size_t i) const { return i < kInPlace ? in_place_[i] : more_[i - kInPlace]; }
 
@@ -50,19 +52,20 @@ private:
     lambert::Solution in_place_[kInPlace];
     std::vector<lambert::Solution> more_;
     size_t n_ = 0;
+    kvtk::LongWork work_;
 };
 
 // A new list of new Vector3, one per solution, of v1 or of v2.
 PyObject *vector_list(const Collected &solutions, lambert::Vec lambert::Solution::*which) {
-    Ref list(PyList_New((Py_ssize_t)solutions.size()));
+    kvtk::UnseenList list((Py_ssize_t)solutions.size());
     if (!list) return nullptr;
     for (size_t i = 0; i < solutions.size(); ++i) {
-        if (!kvtk::signals_handled(i)) return nullptr;
+        if (!kvtk::let_others_in(i)) return nullptr;
         PyObject *v = zured::new_vector(vector3, solutions[i].*which);
         if (!v) return nullptr;
-        PyList_SET_ITEM(list.get(), (Py_ssize_t)i, v);
+        list.set((Py_ssize_t)i, v);
     }
-    return list.release();
+    return list.done();
 }
 
 // A new LambertProblem from vectorcall arguments: what the class's tp_new
@@ -100,13 +103,15 @@ PyObject *make(PyTypeObject *t, PyObject *const *args, Py_ssize_t nargs, PyObjec
     }
     Collected solutions;
     const lambert::Vec r1 = zured::components(a[0]), r2 = zured::components(a[1]);
-    lambert::Error e;
+    lambert::Error e = lambert::Error::none;
+    bool out_of_memory = false;
     try {
         e = lambert::solve(r1, r2, tof, mu, prograde != 0, max_revs, solutions);
     } catch (const std::bad_alloc &) {  // two solutions per revolution asked for: as many as memory holds
-        PyErr_NoMemory();
-        return nullptr;
+        out_of_memory = true;
     }
+    solutions.hold();
+    if (out_of_memory) return PyErr_NoMemory();
     if (e == lambert::Error::stopped) return nullptr;
     if (e != lambert::Error::none) {
         PyErr_SetString(PyExc_ValueError, lambert::explain(e, r1, r2).text);

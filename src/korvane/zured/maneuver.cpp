@@ -10,6 +10,7 @@
 #include "kvtk/args.hpp"
 #include "kvtk/callargs.hpp"
 #include "kvtk/convert.hpp"
+#include "kvtk/longwork.hpp"
 #include "kvtk/methodtype.hpp"
 #include "kvtk/module.hpp"
 #include "kvtk/pickle.hpp"
@@ -201,7 +202,7 @@ PyObject *plan_lambert_body(PyObject *r_initial, PyObject *v_initial, double tim
     if (n < 0) return nullptr;
     const double arrival = time_sec + deltat_sec;
     for (Py_ssize_t i = 0; i < n; ++i) {
-        if (!kvtk::signals_handled((size_t)i)) return nullptr;
+        if (!kvtk::let_others_in((size_t)i)) return nullptr;
         Ref v1(vector_item(v1_list.get(), i));
         if (!v1) return nullptr;
         Ref v2(vector_item(v2_list.get(), i));
