@@ -3,11 +3,20 @@
     .venv/bin/python bench/bench_lambert_peer.py SITE-PACKAGES [problems-per-mix]
 
 SITE-PACKAGES is the site-packages folder of an environment of its own that
-holds pykep 3 (pip install pykep==3.0.1 in a virtual environment made for
-it): pykep is a peer to measure against, never a dependency of korvane.  The
-3.0.1 wheel's package init wants data files it lacks, so its compiled module
-pykep.core is imported under an empty stand-in for the package, with the
-folder at the end of the search path for what that module imports.
+holds pykep 3.0.1, made by the Python that runs the benchmark (pykep's core
+is built for one Python; the 3.0.1 wheels are for CPython 3.11 to 3.13 on
+Linux): pykep is a peer to measure against, never a dependency of korvane.
+From the checkout, after the set-up commands:
+
+    .venv/bin/python -m venv build/pykep-env
+    build/pykep-env/bin/python -m pip install -q pykep==3.0.1
+    .venv/bin/python bench/bench_lambert_peer.py "$(build/pykep-env/bin/python -c 'import site; print(site.getsitepackages()[0])')"
+
+The 3.0.1 wheel's package init wants data files it lacks, so its compiled
+module pykep.core is imported under an empty stand-in for the package, with
+the folder at the end of the search path for what that module imports.  A
+folder it cannot use (none, no pykep 3 in it, a core built for another
+Python, a core that does not import) ends the run with one line saying why.
 
 Three mixes of random problems: positions in random planes between 6,600
 and 42,000 km, times of flight of 0.2 to 12 periods of the circular orbit of
@@ -19,8 +28,10 @@ take turns, best of 5 runs; the ratio is korvane over pykep.
 
 import glob
 import importlib
+import importlib.machinery
 import math
 import os
+import platform
 import random
 import sys
 import types
@@ -35,17 +46,28 @@ MU = 398600.4418
 
 
 def pykep_core(site):
-    """pykep.core from the site-packages folder `site`, or None with the reason printed."""
-    found = glob.glob(os.path.join(site, "pykep", "core.*"))
+    """(pykep.core from the site-packages folder `site`, None), or (None, why it cannot be used)."""
+    if not os.path.isdir(site):
+        return None, "%s is not a folder: give the site-packages folder of an environment holding pykep==3.0.1" % site
+    found = sorted(glob.glob(os.path.join(site, "pykep", "core.*")))
     if not found:
-        print("no pykep/core.* in %s: give the site-packages folder of an environment holding pykep 3" % site)
-        return None
+        return None, "no pykep 3 in %s (no pykep/core.*): give the site-packages folder of an environment " \
+                     "holding pykep==3.0.1" % site
+    names = [os.path.basename(f) for f in found]
+    if not any(name == "core" + suffix for name in names for suffix in importlib.machinery.EXTENSION_SUFFIXES):
+        return None, "pykep in %s is built for another Python (%s; this is Python %s, which loads %s): make its " \
+                     "environment with the Python that runs the benchmark" % (
+                         site, ", ".join(names), platform.python_version(),
+                         "core" + importlib.machinery.EXTENSION_SUFFIXES[0])
     sys.path.append(site)
     # the package stands in as an empty module, so that its init never runs
     package = types.ModuleType("pykep")
     package.__path__ = [os.path.dirname(found[0])]
     sys.modules["pykep"] = package
-    return importlib.import_module("pykep.core")
+    try:
+        return importlib.import_module("pykep.core"), None
+    except ImportError as e:
+        return None, "pykep's core in %s does not import: %s" % (site, (str(e).strip().splitlines() or [""])[0])
 
 
 def problems(seed, count, max_revs):
@@ -85,11 +107,16 @@ def solve_pykep(cases, lambert_problem):
 def main(argv):
     if len(argv) < 2:
         print(__doc__)
-        return
-    core = pykep_core(argv[1])
+        return 2
+    core, why = pykep_core(argv[1])
     if core is None:
-        return
-    count = int(argv[2]) if len(argv) > 2 else 5000
+        return why
+    try:
+        count = int(argv[2]) if len(argv) > 2 else 5000
+    except ValueError:
+        count = 0
+    if count < 1:
+        return "problems-per-mix is a whole number above 0, not %s" % argv[2]
     rows = []
     for max_revs in (0, 2, 10):
         cases = problems("bench %d" % max_revs, count, max_revs)
@@ -107,4 +134,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    main(sys.argv)
+    sys.exit(main(sys.argv))

@@ -59,13 +59,14 @@ def main(folder):
         print("Greenwich angle: %.9f rad" % theta)
 
         # Keys: a positive library key loads, any other value is recorded
-        # with the library's last error message.
+        # with the library's last error message (empty on the stand-in here,
+        # as no library call before it failed).
         sat = SatKey()
         sat.set_key_and_verify(42)
         print("satellite key:", sat.key, "loaded:", sat.is_loaded)
         sat.set_key_and_verify(-1)
         (error,) = sat.errors
-        print("after -1: key %d, loaded %s, errors %d: value %r, library message %r"
+        print("after -1: key %d, loaded %s, errors %d: value %r, library's last error message %r"
               % (sat.key, sat.is_loaded, len(sat.errors), error.error_value, error.message.rstrip("\0")))
 
         # Key arrays pickle with their values.

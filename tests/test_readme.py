@@ -1,7 +1,8 @@
 """The README stays true as a newcomer uses it: every python block runs in a
 new interpreter started in the repository's root, as a script and pasted line
 by line into the interactive interpreter; every command runs the `.venv`
-interpreter on what is in the checkout; every path it names exists; and CI
+interpreter on what is in the checkout, or installs a benchmark's pinned peer
+into an environment that interpreter made; every path it names exists; and CI
 runs the README's test command."""
 
 import glob
@@ -209,12 +210,27 @@ def install_problems(args):
     return problems
 
 
+# Environments of the benchmarks' peers, made by the .venv interpreter (so by
+# the same Python, which the peers' compiled modules are built for).
+PEER_ENVIRONMENTS = {words[3] for command in COMMANDS for words in simple_commands(command)
+                     if words[:3] == [".venv/bin/python", "-m", "venv"] and len(words) == 4}
+with open(os.path.join(ROOT, ".gitignore"), encoding="utf-8") as f:
+    IGNORED = f.read().splitlines()
+
+
 @pytest.mark.parametrize("command", COMMANDS)
 def test_command_runs_the_venv_interpreter_on_the_checkout(command):
     for words in simple_commands(command):
         program, args = words[0], words[1:]
         if words == ["python3", "-m", "venv", ".venv"]:
             continue  # the one Python from outside: it makes .venv
+        environment = os.path.dirname(os.path.dirname(program))
+        if environment in PEER_ENVIRONMENTS:
+            # it installs pinned packages only, into a folder git leaves alone
+            assert args[:3] == ["-m", "pip", "install"], words
+            assert all(re.fullmatch(r"[\w.-]+==[\w.]+", a) for a in args[3:] if not a.startswith("-")), words
+            assert os.path.isabs(environment) or environment.split("/")[0] + "/" in IGNORED, environment
+            continue
         if PYTHON.match(program):
             assert program == ".venv/bin/python", words
             script = script_of(args)

@@ -172,8 +172,12 @@ PyObject *get_v2_list(PyObject *o, void *) {
 }
 
 PyGetSetDef getset[] = {
-    {"v1_list", get_v1_list, nullptr, "Velocity at r1 of each solution (km/s), in solution order.", nullptr},
-    {"v2_list", get_v2_list, nullptr, "Velocity at r2 of each solution (km/s), in solution order.", nullptr},
+    {"v1_list", get_v1_list, nullptr,
+     "Velocity at r1 of each solution (the length unit of r1 per the time unit of tof), in solution order.",
+     nullptr},
+    {"v2_list", get_v2_list, nullptr,
+     "Velocity at r2 of each solution (the length unit of r1 per the time unit of tof), in solution order.",
+     nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -193,7 +197,9 @@ auto functions = zured::RecordingFunctions<recording>::table("_force_next", &for
 constexpr const char *kDoc =
     "LambertProblem(r1, r2, tof, mu, prograde, max_revs)\n\n"
     "The solutions of Lambert's problem: the conic arcs from position r1 to position r2\n"
-    "(Vector3, km) in tof seconds around a body of gravitational parameter mu (km^3/s^2).\n"
+    "(Vector3) in time tof around a body of gravitational parameter mu, in any consistent\n"
+    "units: lengths in L and times in T, with mu in L^3/T^2, give velocities in L/T (km, s\n"
+    "and km^3/s^2 give km/s).\n"
     "prograde: the transfer angle is below 180 degrees when the z component of r1 x r2 is\n"
     "positive or zero, else above it; retrograde the reverse. max_revs: the most full\n"
     "revolutions an arc may make. v1_list and v2_list hold the velocities at r1 and r2:\n"
