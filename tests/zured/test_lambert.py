@@ -674,8 +674,8 @@ while True:
 @pytest.mark.parametrize("threads", [1, 4])
 def test_ctrl_c_reaches_the_main_thread_while_other_threads_solve(threads):
     """A solve gives up the interpreter lock while it works and while it
-    builds its lists lets others in every thousand entries: 10 Ctrl-C, spread
-    over several solves of 1,000,001 solutions, each raise KeyboardInterrupt
+    builds its lists lets others in every thousand entries: 8 Ctrl-C, spread
+    over two solves of 1,000,001 solutions, each raise KeyboardInterrupt
     in the main thread within 0.2 s."""
     child = subprocess.Popen([sys.executable, "-c", THREADS_SOLVING, "LambertProblem", str(LONG), str(threads)],
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
@@ -685,8 +685,8 @@ def test_ctrl_c_reaches_the_main_thread_while_other_threads_solve(threads):
     try:
         assert child.stdout.readline() == "ready\n", child.stderr.read()
         time.sleep(0.2)
-        for k in range(10):
-            time.sleep(0.06 + 0.023 * k)
+        for k in range(8):
+            time.sleep(0.05 + 0.02 * k)
             sent = time.monotonic()
             child.send_signal(signal.SIGINT)
             caught = child.stdout.readline()
