@@ -652,22 +652,29 @@ def test_ctrl_c_stops_a_huge_solve(solver):
 
 # Other threads solving problems of a million solutions in a loop, each at
 # its own stage (solving, building its lists, freeing the last ones), while
-# the main thread runs Python code: each Ctrl-C reaches the main thread at
-# once, as KeyboardInterrupt, and the time it was caught is printed.
+# the main thread runs Python code.  The main thread prints when it caught
+# the last KeyboardInterrupt (null at first) from within the try that catches
+# the next, so that a signal sent once that line is read always finds it there.
 THREADS_SOLVING = HUGE + CTRL_C_HANDLED + r"""
 def work():
     while True:
         solve(500000)
 for _ in range(int(sys.argv[3])):
     threading.Thread(target=work, daemon=True).start()
-print("ready", flush=True)
+caught = None
 while True:
     try:
+        print(json.dumps(caught), flush=True)
         while True:
             pass
     except KeyboardInterrupt:
-        print(json.dumps(time.monotonic()), flush=True)
+        caught = time.monotonic()
 """
+
+# How soon a Ctrl-C must reach the main thread.  The interpreter frees a
+# solve's million vectors at one go, which under a sanitizer alone takes
+# longer than that.
+CTRL_C_LATENCY = 2.0 if "asan" in os.environ.get("LD_PRELOAD", "") else 0.2
 
 
 @pytest.mark.skipif(sys.platform == "win32", reason="Ctrl-C is a console event there, not a signal")
@@ -675,15 +682,15 @@ while True:
 def test_ctrl_c_reaches_the_main_thread_while_other_threads_solve(threads):
     """A solve gives up the interpreter lock while it works and while it
     builds its lists lets others in every thousand entries: 8 Ctrl-C, spread
-    over two solves of 1,000,001 solutions, each raise KeyboardInterrupt
-    in the main thread within 0.2 s."""
+    over two solves of 1,000,001 solutions, each raise KeyboardInterrupt in
+    the main thread within 0.2 s."""
     child = subprocess.Popen([sys.executable, "-c", THREADS_SOLVING, "LambertProblem", str(LONG), str(threads)],
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     watchdog = threading.Timer(120, child.kill)
     watchdog.start()
     latencies = []
     try:
-        assert child.stdout.readline() == "ready\n", child.stderr.read()
+        assert child.stdout.readline() == "null\n", child.stderr.read()
         time.sleep(0.2)
         for k in range(8):
             time.sleep(0.05 + 0.02 * k)
@@ -696,7 +703,7 @@ def test_ctrl_c_reaches_the_main_thread_while_other_threads_solve(threads):
         watchdog.cancel()
         child.kill()
         child.communicate()
-    assert max(latencies) < 0.2, latencies
+    assert max(latencies) < CTRL_C_LATENCY, latencies
 
 
 # Daemon threads in the middle of huge solves when the main thread ends: the
