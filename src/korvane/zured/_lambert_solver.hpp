@@ -12,9 +12,12 @@
 // The zero-revolution T(x) falls from infinity at x = -1 toward 0 as x grows;
 // with N revolutions T(x) on (-1, 1) rises without bound at both ends around
 // one minimum, so each time at or above that minimum has two arcs.  Each root
-// is found by Householder's and Halley's steps kept inside a bracket by
-// bisection, from Izzo's first guesses corrected as the roots of the counts
-// before show them off.
+// starts from Izzo's first guess, scaled by the error such guesses showed
+// over the revolution counts before; fourth-order Householder steps close in
+// on it, a last Halley step is taken without evaluating T again where its
+// error is known to be below T's rounding, and bisection keeps every step
+// inside a bracket of the root.  Where T lies above T(0), x = 0 brackets both
+// roots of a revolution count.
 //
 // x resolves every arc of a revolution count evenly, where the universal
 // variable crowds the small-angle and near-360-degree arcs against the ends of
@@ -105,10 +108,13 @@ inline int even_binade(double x) {
 // x 2^n, exact wherever the result is a normal double.
 inline double scaled(double x, int n) { return n >= -1022 && n <= 1023 ? x * power_of_two(n) : std::ldexp(x, n); }
 
-// The spacing of the doubles at x, from the bits.
+// The spacing of the doubles at x: the step from x to its neighbour away
+// from 0; DBL_TRUE_MIN at subnormal x and 0.
 inline double ulp(double x) {
     const int n = binade(std::fabs(x)) - 52;
-    return n >= -1022 ? power_of_two(n) : DBL_TRUE_MIN;
+    if (n >= -1022) return power_of_two(n);
+    // a subnormal spacing, |x| below 2^-970; the bits of a subnormal x give n = -1075
+    return std::ldexp(1.0, n < -1074 ? -1074 : n);
 }
 
 inline double dot(const Vec &a, const Vec &b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
@@ -118,7 +124,10 @@ inline Vec cross(const Vec &a, const Vec &b) {
 }
 
 // Battin's hypergeometric function F(3, 1; 5/2; z) and its derivative, by
-// their series (|z| stays far below 1 where they are used).
+// their series (|z| stays below 0.02 where they are used, so a dozen terms do).
+// The sum stops where the term, times n + 2, is below a quarter of f's last
+// place: the coefficients grow slowly and |z| is small, so that bounds the
+// rest of the series.
 inline void battin(double z, double &f, double &df) {
     double a = 1.0, zn = 1.0;  // a_n, z^n
     f = 1.0;
@@ -133,8 +142,9 @@ inline void battin(double z, double &f, double &df) {
     }
 }
 
-// T(x) and the derivatives Halley's method wants.  `err` bounds the rounding
-// of `t`; d2t is NaN where it is not formed.
+// T(x) and its first three derivatives, for the Householder and Halley steps.
+// `err` bounds the rounding of `t`; d2t and d3t are NaN where they are not
+// formed (Battin's series forms only dt).
 struct Times {
     double t, dt, d2t, d3t, err;
 };
@@ -145,8 +155,12 @@ struct Problem {
 
     // Near the parabola of the zero-revolution arc T is Battin's series
     // T = (eta^3 Q + 4 lambda eta) / 2, Q = 4/3 F(3, 1; 5/2; (1 - lambda - x eta) / 2),
-    // where the closed form subtracts nearly equal numbers.
+    // where the closed form subtracts nearly equal numbers: within
+    // |1 - x^2| < kSeries (Izzo's |x - 1| < 0.01) its a + b cancels by a
+    // factor of 50 and more.
     static constexpr double kSeries = 0.02;
+    // The most that neighbouring doubles at a root may step T, relative to
+    // it, for the better of the two to stand as the root (see root()).
     static constexpr double kCoarse = 1e-10;
 
     // y - lambda x and y + lambda x, never subtracting nearly equal numbers.
@@ -159,9 +173,10 @@ struct Problem {
         return lx < 0 ? oml2 / (y - lx) : y + lx;
     }
 
-    // T at x for m revolutions, mpi = m pi, and its first `derivatives`
-    // derivatives (0 or 3).
-    void time(double x, double mpi, int derivatives, Times &out) const {
+    // T at x for m revolutions, mpi = m pi, and its first three derivatives
+    // where `derivatives`.  `err` allows four units in the last place for the
+    // rounding of each of the two terms a and b.
+    void time(double x, double mpi, bool derivatives, Times &out) const {
         const double u = (1.0 - x) * (1.0 + x), l2 = lambda * lambda;
         const double y = std::sqrt(oml2 + l2 * x * x), e = eta(x, y);
         out.d2t = out.d3t = NAN;
@@ -199,27 +214,33 @@ struct Problem {
         const double y2 = y * y, l3 = l2 * lambda;
         out.dt = (3.0 * out.t * x + w) / u;
         out.d2t = (3.0 * out.t + 5.0 * x * out.dt + 2.0 * oml2 * l3 / (y2 * y)) / u;
-        if (derivatives > 2)
-            out.d3t = (7.0 * x * out.d2t + 8.0 * out.dt - 6.0 * oml2 * l3 * l2 * x / (y2 * y2 * y)) / u;
+        out.d3t = (7.0 * x * out.d2t + 8.0 * out.dt - 6.0 * oml2 * l3 * l2 * x / (y2 * y2 * y)) / u;
     }
 
     // The root of T(x) = tstar between lo and hi, starting from x inside.
     // T - tstar is positive toward lo when `falling`, negative otherwise.  An
     // end that is not `*_known` is where T grows without bound (or, at
-    // hi = inf, falls to 0) and is never evaluated.  The root is the first x
-    // whose residual lies within T's own rounding or, once the bracket is
-    // down to neighbouring doubles, the better of the two.  There is none
+    // hi = inf, falls to 0) and is never evaluated.  Each evaluation narrows
+    // the bracket; the step from it is Householder's fourth-order one, or
+    // Halley's where that would leave the bracket, or bisection where Halley's
+    // would (a doubling of x toward hi = inf); Newton's stands in for Halley's
+    // where T'' is not formed.  A Halley step that settled() vouches for ends
+    // the search without another evaluation, and a step below one unit in the
+    // last place goes to the neighbouring double instead.  The root is the
+    // first x whose residual lies within T's own rounding or, once the bracket
+    // is down to neighbouring doubles, the better of the two.  There is none
     // where one of them is a singular end (the root lies beyond the last
-    // double) or where neighbouring doubles step T by more than kCoarse of
-    // it (beside x = -1 or 1, after millennia of flight); a root pinned to
-    // 1e-10 of the time still keeps an orbit within centimetres per day.
+    // double) or where neighbouring doubles step T by more than kCoarse of it
+    // (beside x = -1 or 1, after millennia of flight); a root pinned to 1e-10
+    // of the time still keeps an orbit within centimetres per day.  The 300
+    // evaluations are far more than any root takes; they only bound a fault.
     bool root(double mpi, double lo, bool lo_known, double hi, bool hi_known, double x, bool falling,
               double &out) const {
         double best = NAN, best_g = HUGE_VAL, g_lo = HUGE_VAL, g_hi = HUGE_VAL;
         bool crawled = false;  // the last step went to a neighbouring double
         for (int it = 0; it < 300; ++it) {
             Times t;
-            time(x, mpi, 3, t);
+            time(x, mpi, true, t);
             if (std::isnan(t.t)) return false;
             const double g = t.t - tstar;  // +inf where T overflows
             if (std::fabs(g) < best_g) { best_g = std::fabs(g); best = x; }
@@ -267,24 +288,31 @@ struct Problem {
     // Whether the Halley step just taken lands so close to the root that T
     // there would lie within its own rounding of tstar, so that the root needs
     // no further evaluation.  Near a simple root Halley's error goes as
-    // e' = K e^3 with K = T''^2 / (4 T'^2) - T''' / (6 T'), the step being e
-    // itself; the estimate is trusted only where the step is small beside the
-    // distance to x = -+1 and to the minimum, over which T's derivatives
-    // change, and only where the doubles are close enough for the one nearest
-    // the root to have T within the rounding too.
+    // e' = C e^3 with C = T''^2 / (4 T'^2) - T''' / (6 T'), the step being e
+    // itself.  That leading term is trusted only where the step is at most
+    // kLocal of the lengths over which T's derivatives change, the distance
+    // to x = -+1 and T' / T'' (the distance to the minimum), so that the
+    // terms after it are some thousandth of it.  The T it predicts must lie
+    // within a quarter of T's rounding of tstar: with the half unit in the
+    // last place that the step's own rounding moves x, which the last test
+    // keeps within half of T's rounding, it still lies within the whole.
+    static constexpr double kLocal = 1e-3;
     static bool settled(const Times &t, double step, double x) {
-        const double q = t.d2t / t.dt, k = 0.25 * q * q - t.d3t / (6.0 * t.dt), a = std::fabs(step);
+        const double q = t.d2t / t.dt, c = 0.25 * q * q - t.d3t / (6.0 * t.dt), a = std::fabs(step);
         const double slope = std::fabs(t.dt);
-        return a <= 1e-3 * std::fabs(1.0 - std::fabs(x)) && a * std::fabs(q) <= 1e-3 &&
-               std::fabs(k) * a * a * a * slope <= 0.25 * t.err && ulp(x) * slope <= t.err;
+        return a <= kLocal * std::fabs(1.0 - std::fabs(x)) && a * std::fabs(q) <= kLocal &&
+               std::fabs(c) * a * a * a * slope <= 0.25 * t.err && ulp(x) * slope <= t.err;
     }
 
-    // The x of the least T for m >= 1 revolutions: where dT/dx changes sign.
+    // The x of the least T for m >= 1 revolutions: where dT/dx changes sign,
+    // by Halley's steps on dT/dx inside a bracket.  T is flat there, so 1e-14
+    // in x moves T by far less than its rounding; Halley's steps get there in
+    // a few evaluations, bisection in about 50, both well within the 100.
     double minimum(double mpi) const {
         double lo = -1.0, hi = 1.0, x = 0.0;
         for (int it = 0; it < 100; ++it) {
             Times t;
-            time(x, mpi, 3, t);
+            time(x, mpi, true, t);
             if (!(t.dt != 0)) return x;
             if (t.dt < 0) lo = x; else hi = x;
             const double den = t.d2t * t.d2t - 0.5 * t.dt * t.d3t;
@@ -308,25 +336,25 @@ inline double two_thirds_power(long n) {
 }
 
 // The error of a branch's first guesses, count by count: the ratio of the
-// root's k = (1 + x) / (1 - x) to the guess's, extrapolated to the next count
-// from the last three (constant, linear, then quadratic in its logarithm).
-// A branch that lost a root starts afresh.
+// root's chi = (1 + x) / (1 - x) to the guess's, extrapolated to the next
+// count from the last three (constant, linear, then quadratic in its
+// logarithm).  A branch that lost a root starts afresh.
 struct Trend {
-    double r1 = 1.0, r2 = 1.0, r3 = 1.0;  // the last three ratios, newest first
+    double latest = 1.0, previous = 1.0, earlier = 1.0;  // the last three ratios
     int n = 0;
 
     double next() const {
-        if (n >= 3) return r1 * r1 * r1 * r3 / (r2 * r2 * r2);
-        return n == 2 ? r1 * r1 / r2 : r1;
+        if (n >= 3) return latest * latest * latest * earlier / (previous * previous * previous);
+        return n == 2 ? latest * latest / previous : latest;
     }
     void add(double ratio) {
         if (!(ratio > 0) || !std::isfinite(ratio)) {
             *this = Trend();
             return;
         }
-        r3 = r2;
-        r2 = r1;
-        r1 = ratio;
+        earlier = previous;
+        previous = latest;
+        latest = ratio;
         ++n;
     }
 };
@@ -334,8 +362,8 @@ struct Trend {
 // What turns a root x into velocities: the transfer's own axes and lengths.
 struct Frame {
     Vec ir1, ir2, it1, it2;   // radial and transverse unit vectors at r1 and r2
-    // |r1|, |r2|, sqrt(mu s / 2) of the lengths as scaled by 2^-e, gamma also
-    // times 2^(-e/2): the velocities come out those of the positions given
+    // |r1|, |r2|, sqrt(mu s / 2) of the lengths as scaled by 2^-er, gamma also
+    // times 2^(-er/2): the velocities come out those of the positions given
     double r1n, r2n, gamma;
     double omr, opr, sigma;   // 1 - rho, 1 + rho, sqrt(1 - rho^2) with rho = (|r1| - |r2|) / c
 
@@ -398,13 +426,13 @@ Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prog
     if (!(tof > 0)) return Error::time_of_flight;
     if (!(mu > 0) || !std::isfinite(mu)) return Error::mu;
     if (max_revs < 0) return Error::max_revs;
-    // Positions far from 1 are worked on scaled by one even power of two 2^e,
-    // mu always by one 2^k that brings it to [1, 4), and the time of flight
-    // by a power of two as well; no digit changes, every square and product
-    // stays far from the ends of the double range, and the time scale and
-    // sqrt(mu s) scale back by powers of two at the end.
+    // Positions far from 1 are worked on scaled by one even power of two
+    // 2^er, mu always by one 2^em that brings it to [1, 4), and the time of
+    // flight by a power of two 2^et as well; no digit changes, every square
+    // and product stays far from the ends of the double range, and the time
+    // scale and sqrt(mu s) scale back by powers of two at the end.
     double r1n = norm(r1_in), r2n = norm(r2_in);
-    int e = 0;
+    int er = 0;
     Vec r1 = r1_in, r2 = r2_in;
     if (!(r1n > 0x1p-200 && r1n < 0x1p200 && r2n > 0x1p-200 && r2n < 0x1p200)) {
         const double big1 = largest(r1_in), big2 = largest(r2_in), big = larger(big1, big2);
@@ -413,8 +441,8 @@ Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prog
         // so these are out of range whatever the other components
         if (big < 0x1p-600) return Error::too_small;
         if (big > 0x1p600) return Error::too_large;
-        e = even_binade(big);
-        const double down = power_of_two(-e), up = power_of_two(e);
+        er = even_binade(big);
+        const double down = power_of_two(-er), up = power_of_two(er);
         for (int i = 0; i < 3; ++i) {
             r1[i] *= down;
             r2[i] *= down;
@@ -424,8 +452,8 @@ Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prog
         if (r1n * up < kShortest || r2n * up < kShortest) return Error::too_small;
         if (r1n * up > kLongest || r2n * up > kLongest) return Error::too_large;
     }
-    const int k = even_binade(mu), b = exponent(tof);
-    const double mu_k = scaled(mu, -k), tof_b = scaled(tof, -b);
+    const int em = even_binade(mu), et = exponent(tof);
+    const double mu_s = scaled(mu, -em), tof_s = scaled(tof, -et);
 
     // r2 - r1 is exact wherever its components nearly cancel, and the
     // normal r1 x r2 = r1 x (r2 - r1) taken from it keeps its digits at a
@@ -436,6 +464,8 @@ Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prog
     const Vec d{r2[0] - r1[0], r2[1] - r1[1], r2[2] - r1[2]};
     const Vec h = cross(r1, d);
     const double hn = length(h);
+    // below a sine of 1e-12 the rounding of the positions alone could turn
+    // the plane by some 2e-4 radians
     if (!(hn > 1e-12 * r1n * r2n)) return Error::plane_undefined;
 
     // 1 + cos and 1 - cos of the angle between r1 and r2, each from the form that does not cancel
@@ -450,13 +480,13 @@ Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prog
     p.lambda = (short_way ? 1.0 : -1.0) * std::sqrt(s_c / s);
     p.oml2 = c / s;
     // T = sqrt(2 mu / s^3) tof
-    p.tstar = scaled(std::sqrt(2.0 * mu_k / s) / s * tof_b, b + (k - 3 * e) / 2);
+    p.tstar = scaled(std::sqrt(2.0 * mu_s / s) / s * tof_s, et + (em - 3 * er) / 2);
     if (!(p.tstar > 0) || !std::isfinite(p.tstar)) return Error::no_convergence;
 
     Frame f;
     f.r1n = r1n;
     f.r2n = r2n;
-    f.gamma = std::sqrt(0.5 * mu_k * s) * power_of_two((k - e) / 2);
+    f.gamma = std::sqrt(0.5 * mu_s * s) * power_of_two((em - er) / 2);
     // |r1| - |r2| as (|r1|^2 - |r2|^2) / (|r1| + |r2|): within a few units of
     // c's last place even where the two lengths nearly agree
     const Vec sum{r1[0] + r2[0], r1[1] + r2[1], r1[2] + r2[2]};
@@ -481,8 +511,11 @@ Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prog
     double x;
     size_t found = 0;
 
-    // Zero revolutions, from Izzo's first guess: T(0) = T00, T(1) = T1.
+    // Zero revolutions, from Izzo's first guess: T(0) = T00, T(1) = T1, and
+    // between them a power of T / T00 whose exponent ln 2 / ln(T1 / T00)
+    // takes the guess to x = 0 at T00 and to x = 1 at T1.
     {
+        constexpr double kLn2 = 0.69314718055994531;
         const double t1 = 2.0 / 3.0 * (lambda > 0 ? p.oml2 * (1.0 + lambda + lambda * lambda) / (1.0 + lambda)
                                                    : 1.0 - lambda * lambda * lambda);
         double x0;
@@ -491,7 +524,7 @@ Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prog
         else if (T <= t1)
             x0 = t1 * (t1 - T) / (0.4 * (1.0 - lambda * lambda * lambda * lambda * lambda) * T) + 1.0;
         else
-            x0 = std::pow(T / t00, 0.69314718055994531 / std::log(t1 / t00)) - 1.0;
+            x0 = std::pow(T / t00, kLn2 / std::log(t1 / t00)) - 1.0;
         if (!(x0 > -1.0) || !std::isfinite(x0)) x0 = 0.0;
         if (p.root(0.0, -1.0, false, HUGE_VAL, false, x0, true, x) && f.velocities(p, x, sol)) {
             if (!sink.add(sol)) return Error::stopped;
@@ -505,41 +538,41 @@ Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prog
     // its two arcs.  Where T lies above T(0) = T00 + N pi, x = 0 lies between
     // them and brackets both; only below it, which T / pi < N + 1 leaves to
     // one N at most, the minimum is sought, to tell whether there are arcs
-    // and to bracket them.
+    // and to bracket them.  T counts as above T(0) only by more than the
+    // rounding of t00 + mp here and of T(0) as time() forms it, a few units
+    // in the last place each.
+    constexpr double kAboveT0 = 1.0 + 16.0 * kEps;
     const double most = std::floor(T / kPi);
     const long top = most < (double)max_revs ? (long)most : max_revs;
-    Trend left, right;
+    Trend trends[2];  // of the left branch, then the right
     const double scale = top > 0 ? std::pow(8.0 * T / kPi, 2.0 / 3.0) : 0.0;
     for (long m = 1; m <= top; ++m) {
         if ((m & 255) == 0 && !sink.poll()) return Error::stopped;
         const double mp = m * kPi;
         double split = 0.0;
-        if (!(T > (t00 + mp) * (1.0 + 16.0 * kEps))) {
+        if (!(T > (t00 + mp) * kAboveT0)) {
             split = p.minimum(mp);
             Times tm;
-            p.time(split, mp, 0, tm);
+            p.time(split, mp, false, tm);
             if (!(tm.t <= T)) break;  // more revolutions need longer still
         }
-        // Izzo's guesses, k = (1 + x) / (1 - x) = ((N + 1) pi / (8 T))^(2/3) on the left and
+        // Izzo's guesses, chi = (1 + x) / (1 - x) = ((N + 1) pi / (8 T))^(2/3) on the left and
         // (8 T / (N pi))^(2/3) on the right, scaled by their error as it trends over the counts before
-        const double gl = two_thirds_power(m + 1) / scale, gr = scale / two_thirds_power(m);
-        double kk = gl * left.next(), xl = (kk - 1.0) / (kk + 1.0);
-        kk = gr * right.next();
-        double xr = (kk - 1.0) / (kk + 1.0);
-        if (!(xl > -1.0 && xl < split)) xl = 0.5 * (split - 1.0);
-        if (!(xr > split && xr < 1.0)) xr = 0.5 * (split + 1.0);
-        const bool got_left = p.root(mp, -1.0, false, split, true, xl, true, x) && f.velocities(p, x, sol);
-        if (got_left) {
-            if (!sink.add(sol)) return Error::stopped;
-            ++found;
+        const double guesses[2] = {two_thirds_power(m + 1) / scale, scale / two_thirds_power(m)};
+        for (int branch = 0; branch < 2; ++branch) {
+            // the left root lies in (-1, split), where T falls; the right one in (split, 1)
+            const bool left = branch == 0;
+            const double lo = left ? -1.0 : split, hi = left ? split : 1.0;
+            const double chi = guesses[branch] * trends[branch].next();
+            double x0 = (chi - 1.0) / (chi + 1.0);
+            if (!(x0 > lo && x0 < hi)) x0 = 0.5 * (lo + hi);
+            const bool got = p.root(mp, lo, !left, hi, left, x0, left, x) && f.velocities(p, x, sol);
+            if (got) {
+                if (!sink.add(sol)) return Error::stopped;
+                ++found;
+            }
+            trends[branch].add(got ? (1.0 + x) / (1.0 - x) / guesses[branch] : NAN);
         }
-        left.add(got_left ? (1.0 + x) / (1.0 - x) / gl : NAN);
-        const bool got_right = p.root(mp, split, true, 1.0, false, xr, false, x) && f.velocities(p, x, sol);
-        if (got_right) {
-            if (!sink.add(sol)) return Error::stopped;
-            ++found;
-        }
-        right.add(got_right ? (1.0 + x) / (1.0 - x) / gr : NAN);
     }
     return found ? Error::none : Error::no_convergence;
 }
