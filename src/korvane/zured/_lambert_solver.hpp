@@ -12,12 +12,14 @@
 // The zero-revolution T(x) falls from infinity at x = -1 toward 0 as x grows;
 // with N revolutions T(x) on (-1, 1) rises without bound at both ends around
 // one minimum, so each time at or above that minimum has two arcs.  Each root
-// starts from Izzo's first guess, scaled by the error such guesses showed
-// over the revolution counts before; fourth-order Householder steps close in
-// on it, a last Halley step is taken without evaluating T again where its
-// error is known to be below T's rounding, and bisection keeps every step
-// inside a bracket of the root.  Where T lies above T(0), x = 0 brackets both
-// roots of a revolution count.
+// starts from Izzo's first guess (with revolutions, scaled by the error such
+// guesses showed over the counts before); fourth-order Householder steps
+// close in on it, a last Halley step is taken without evaluating T again
+// where its error is known to be below T's rounding, and bisection keeps
+// every step inside a bracket of the root.  Where T lies above T(0), x = 0
+// brackets both roots of a revolution count.  How far T may go before no
+// double resolves a root is worked out only once a solve has found none, to
+// name it in the refusal.
 //
 // x resolves every arc of a revolution count evenly, where the universal
 // variable crowds the small-angle and near-360-degree arcs against the ends of
@@ -48,6 +50,7 @@ struct Solution {
 
 enum class Error {
     none, not_finite, time_of_flight, mu, max_revs, zero_position, too_small, too_large, plane_undefined,
+    too_short, too_long,  // the time of flight lies beyond the solver's reach for these positions and mu
     no_convergence, stopped  // stopped: the caller's sink asked to stop, and holds the reason
 };
 
@@ -66,6 +69,8 @@ inline const char *message(Error e) {
     case Error::too_large: return "position vectors too large for the solver: each must be at most 1e+150 long";
     case Error::plane_undefined:
         return "positions 0 or 180 degrees apart leave the transfer plane undefined";
+    case Error::too_short: return "time of flight too short for these positions and mu";
+    case Error::too_long: return "time of flight too long for these positions and mu";
     case Error::no_convergence: return "Lambert solver did not converge";
     default: return "";
     }
@@ -379,6 +384,23 @@ struct Frame {
     }
 };
 
+// f.velocities() where gamma times the large x of a short time of flight
+// overflows but the velocities, divided by a length above 1, are doubles:
+// once more with gamma scaled down by that length's power of two, and the
+// velocities scaled back up.
+inline bool rescaled_velocities(Frame f, const Problem &p, double x, Solution &s) {
+    const int n = exponent(larger(f.r1n, f.r2n));
+    if (n <= 0) return false;
+    f.gamma *= power_of_two(-n);
+    if (!f.velocities(p, x, s)) return false;
+    const double up = power_of_two(n);
+    for (int i = 0; i < 3; ++i) {
+        s.v1[i] *= up;
+        s.v2[i] *= up;
+    }
+    return finite(s.v1) && finite(s.v2);
+}
+
 // The length of v, without overflow or underflow in its square.
 inline double length(const Vec &v) {
     const double n = norm(v);
@@ -390,42 +412,19 @@ inline double length(const Vec &v) {
     return std::ldexp(norm(w), e);
 }
 
-} // namespace detail
-
-// message(e), with the lengths of r1 and r2 where they are what is wrong.
-struct Explanation {
-    char text[160];
+// A problem made ready for its roots: Lancaster and Blanchard's variables and
+// T, the frame that turns a root into velocities, and T's scale:
+// T = rate 2^shift tof.
+struct Transfer {
+    Problem p;
+    Frame f;
+    double rate;
+    int shift;
 };
 
-inline Explanation explain(Error e, const Vec &r1, const Vec &r2) {
-    Explanation out;
-    if (e == Error::too_small || e == Error::too_large)
-        std::snprintf(out.text, sizeof out.text, "%s; their lengths are %.6g and %.6g", message(e),
-                      detail::length(r1), detail::length(r2));
-    else
-        std::snprintf(out.text, sizeof out.text, "%s", message(e));
-    return out;
-}
-
-// Every solution with at most `max_revs` revolutions, handed to `sink` in
-// order: the zero-revolution one first, then for N = 1, 2, ... the two
-// N-revolution ones, the root at the smaller x (the left branch of T(x))
-// before the one at the larger x, while the time of flight reaches that N's
-// minimum.  `prograde`: the transfer angle is below 180 degrees when the z
-// component of r1 x r2 is positive or zero, above it otherwise; retrograde
-// the reverse.  A root that no double can represent is left out; only when
-// none is left does the solve fail.
-//
-// The sink has `bool add(const Solution &)`, and `bool poll()`, asked every
-// few hundred revolution counts; either returning false stops the solve with
-// Error::stopped, the sink holding why.
-template <class Sink>
-Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prograde, long max_revs, Sink &sink) {
-    using namespace detail;
-    if (!finite(r1_in) || !finite(r2_in) || !std::isfinite(tof)) return Error::not_finite;
-    if (!(tof > 0)) return Error::time_of_flight;
-    if (!(mu > 0) || !std::isfinite(mu)) return Error::mu;
-    if (max_revs < 0) return Error::max_revs;
+// All that solve() does before it seeks roots, once its arguments are
+// checked: Error::none, or what is wrong with the positions.
+inline Error prepare(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prograde, Transfer &out) {
     // Positions far from 1 are worked on scaled by one even power of two
     // 2^er, mu always by one 2^em that brings it to [1, 4), and the time of
     // flight by a power of two 2^et as well; no digit changes, every square
@@ -476,14 +475,15 @@ Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prog
     const double s_c = r1n * r2n * opc / (r1n + r2n + c);  // s - c
     const bool short_way = prograde ? h[2] >= 0 : h[2] < 0;
 
-    Problem p;
+    Problem &p = out.p;
     p.lambda = (short_way ? 1.0 : -1.0) * std::sqrt(s_c / s);
     p.oml2 = c / s;
     // T = sqrt(2 mu / s^3) tof
-    p.tstar = scaled(std::sqrt(2.0 * mu_s / s) / s * tof_s, et + (em - 3 * er) / 2);
-    if (!(p.tstar > 0) || !std::isfinite(p.tstar)) return Error::no_convergence;
+    out.rate = std::sqrt(2.0 * mu_s / s) / s;
+    out.shift = (em - 3 * er) / 2;
+    p.tstar = scaled(out.rate * tof_s, et + out.shift);
 
-    Frame f;
+    Frame &f = out.f;
     f.r1n = r1n;
     f.r2n = r2n;
     f.gamma = std::sqrt(0.5 * mu_s * s) * power_of_two((em - er) / 2);
@@ -503,12 +503,185 @@ Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prog
     }
     f.it1 = cross(n, f.ir1);
     f.it2 = cross(n, f.ir2);
+    return Error::none;
+}
+
+// The solver's reach in T, worked out only once a solve has found no root.
+//
+// Short times lie on the hyperbolic side, where T falls as about
+// (1 - lambda |lambda|) / x.  Every term of T(x) is a double up to x = 2^511.5
+// at least; the first guess lies at most 18% above the root, and no step goes
+// above it, so the steps reach every root up to kFarthest.  Beyond the
+// largest x whose velocities are doubles, the arc is no double either.
+constexpr double kFarthest = 0x1p511;
+
+struct Shortest {
+    double t;     // the least T reached
+    bool speeds;  // its x is where the velocities stop being doubles, short of kFarthest
+};
+
+inline Shortest shortest(const Problem &p, const Frame &f) {
+    Solution s;
+    double x = kFarthest;
+    const bool speeds = !f.velocities(p, x, s) && !rescaled_velocities(f, p, x, s);
+    if (speeds) {
+        // the velocities grow with x there: the last x of finite ones, by
+        // bisection of the bit patterns, which order the positive doubles
+        uint64_t lo, hi;
+        const double one = 1.0;  // the velocities of a parabola are doubles
+        std::memcpy(&lo, &one, sizeof lo);
+        std::memcpy(&hi, &x, sizeof hi);
+        while (hi - lo > 1) {
+            const uint64_t mid = lo + (hi - lo) / 2;
+            std::memcpy(&x, &mid, sizeof x);
+            (f.velocities(p, x, s) || rescaled_velocities(f, p, x, s) ? lo : hi) = mid;
+        }
+        std::memcpy(&x, &lo, sizeof x);
+    }
+    Times t;
+    p.time(x, 0.0, false, t);
+    return {t.t, speeds};
+}
+
+// Long times put every root of at most max_revs revolutions beside x = -1 or
+// 1, the left root of max_revs revolutions farthest from them.  That root is
+// found while neighbouring doubles there step T by at most kCoarse of it,
+// the rounding of both of their T included (see Problem::root()); the least
+// such x near -1 gives the longest T.
+inline double longest(const Problem &p, long max_revs) {
+    const double mpi = max_revs * kPi;
+    double lo = -1.0, hi = -0.5;  // too coarse at lo, fine at hi
+    for (;;) {
+        const double x = 0.5 * (lo + hi);
+        if (!(x > lo && x < hi)) break;
+        Times t;
+        p.time(x, mpi, true, t);
+        (std::fabs(t.dt) * ulp(x) + 2.0 * t.err <= Problem::kCoarse * t.t ? hi : lo) = x;
+    }
+    Times t;
+    p.time(hi, mpi, false, t);
+    return t.t;
+}
+
+// Why a solve found no root: its T beyond one end of the reach, else no_convergence.
+inline Error unreached(const Problem &p, const Frame &f, long max_revs) {
+    if (p.tstar < shortest(p, f).t) return Error::too_short;
+    if (p.tstar > longest(p, max_revs)) return Error::too_long;
+    return Error::no_convergence;
+}
+
+// m 2^n to three digits as printf's %.3g writes them, rounded up or down so
+// as to stay within what it bounds; m 2^n may lie beyond the doubles, and
+// then the text says so.
+inline void put_bound(char *out, size_t size, double m, int n, bool up) {
+    const double l = std::log10(m) + n * 0.30102999566398120;  // log10(2)
+    int d = (int)std::floor(l);
+    // 100 <= digits < 1000; the margin outweighs the rounding of l
+    const double digits = std::pow(10.0, l - d + 2.0);
+    long k = up ? (long)std::ceil(digits * (1.0 + 1e-12)) : (long)std::floor(digits * (1.0 - 1e-12));
+    if (k >= 1000) {
+        k = 100;
+        ++d;
+    } else if (k < 100) {
+        k = 999;
+        --d;
+    }
+    char text[32];
+    if (d < -4 || d >= 3) {
+        std::snprintf(text, sizeof text, "%ld.%02lde%+03d", k / 100, k % 100, d);
+    } else {
+        std::snprintf(text, sizeof text, "%.*f", 2 - d, (double)k * std::pow(10.0, d - 2));
+    }
+    // %.3g's form: no trailing zeros after the point, nor a bare point
+    char *point = std::strchr(text, '.');
+    if (point) {
+        char *tail = std::strchr(point, 'e');
+        char *end = tail ? tail : point + std::strlen(point);
+        char *cut = end;
+        while (cut > point + 1 && cut[-1] == '0') --cut;
+        if (cut == point + 1) cut = point;
+        std::memmove(cut, end, std::strlen(end) + 1);
+    }
+    const int b = exponent(m) + n;
+    std::snprintf(out, size, "%s%s", text,
+                  b > 1023 ? ", beyond the largest double" : b < -1074 ? ", below the least double" : "");
+}
+
+} // namespace detail
+
+// message(e), with the lengths of r1 and r2 where they are what is wrong, and
+// the time of flight with the solver's reach where that is: solve()'s
+// arguments, worked through again on this path alone.
+struct Explanation {
+    char text[256];
+};
+
+inline Explanation explain(Error e, const Vec &r1, const Vec &r2, double tof, double mu, bool prograde,
+                           long max_revs) {
+    Explanation out;
+    if (e == Error::too_small || e == Error::too_large) {
+        std::snprintf(out.text, sizeof out.text, "%s; their lengths are %.6g and %.6g", message(e),
+                      detail::length(r1), detail::length(r2));
+    } else if (e == Error::too_short || e == Error::too_long) {
+        detail::Transfer tr;
+        detail::prepare(r1, r2, tof, mu, prograde, tr);
+        char bound[64];
+        if (e == Error::too_short) {
+            const detail::Shortest least = detail::shortest(tr.p, tr.f);
+            detail::put_bound(bound, sizeof bound, least.t / tr.rate, -tr.shift, true);
+            std::snprintf(out.text, sizeof out.text,
+                          least.speeds ? "time of flight %.6g is too short for these positions and mu: "
+                                         "below %s the velocities exceed the largest double"
+                                       : "time of flight %.6g is too short for these positions and mu: "
+                                         "the solver reaches every time of flight from %s",
+                          tof, bound);
+        } else {
+            detail::put_bound(bound, sizeof bound, detail::longest(tr.p, max_revs) / tr.rate, -tr.shift, false);
+            std::snprintf(out.text, sizeof out.text,
+                          "time of flight %.6g is too long for these positions and mu with max_revs %ld: "
+                          "the solver reaches every time of flight up to %s",
+                          tof, max_revs, bound);
+        }
+    } else {
+        std::snprintf(out.text, sizeof out.text, "%s", message(e));
+    }
+    return out;
+}
+
+// Every solution with at most `max_revs` revolutions, handed to `sink` in
+// order: the zero-revolution one first, then for N = 1, 2, ... the two
+// N-revolution ones, the root at the smaller x (the left branch of T(x))
+// before the one at the larger x, while the time of flight reaches that N's
+// minimum.  `prograde`: the transfer angle is below 180 degrees when the z
+// component of r1 x r2 is positive or zero, above it otherwise; retrograde
+// the reverse.  A root that no double can represent is left out; only when
+// none is left does the solve fail: with Error::too_short or too_long where
+// the time of flight lies beyond the solver's reach, else no_convergence.
+//
+// The sink has `bool add(const Solution &)`, and `bool poll()`, asked every
+// few hundred revolution counts; either returning false stops the solve with
+// Error::stopped, the sink holding why.
+template <class Sink>
+Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prograde, long max_revs, Sink &sink) {
+    using namespace detail;
+    if (!finite(r1_in) || !finite(r2_in) || !std::isfinite(tof)) return Error::not_finite;
+    if (!(tof > 0)) return Error::time_of_flight;
+    if (!(mu > 0) || !std::isfinite(mu)) return Error::mu;
+    if (max_revs < 0) return Error::max_revs;
+    Transfer tr;
+    const Error wrong = prepare(r1_in, r2_in, tof, mu, prograde, tr);
+    if (wrong != Error::none) return wrong;
+    const Problem &p = tr.p;
+    const Frame &f = tr.f;
+    // T is the same in any units: where it is no double, neither is any scale of the problem
+    if (!(p.tstar > 0)) return Error::too_short;
+    if (!std::isfinite(p.tstar)) return Error::too_long;
 
     const double lambda = p.lambda, T = p.tstar;
     const double sq = std::sqrt(p.oml2);
     const double t00 = std::atan2(sq, lambda) + lambda * sq;  // T(0) with no revolution
     Solution sol;
-    double x;
+    double x, overflowed = NAN;  // the zero-revolution root, where its velocities overflowed
     size_t found = 0;
 
     // Zero revolutions, from Izzo's first guess: T(0) = T00, T(1) = T1, and
@@ -526,9 +699,13 @@ Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prog
         else
             x0 = std::pow(T / t00, kLn2 / std::log(t1 / t00)) - 1.0;
         if (!(x0 > -1.0) || !std::isfinite(x0)) x0 = 0.0;
-        if (p.root(0.0, -1.0, false, HUGE_VAL, false, x0, true, x) && f.velocities(p, x, sol)) {
-            if (!sink.add(sol)) return Error::stopped;
-            ++found;
+        if (p.root(0.0, -1.0, false, HUGE_VAL, false, x0, true, x)) {
+            if (f.velocities(p, x, sol)) {
+                if (!sink.add(sol)) return Error::stopped;
+                ++found;
+            } else {
+                overflowed = x;
+            }
         }
     }
 
@@ -574,7 +751,12 @@ Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prog
             trends[branch].add(got ? (1.0 + x) / (1.0 - x) / guesses[branch] : NAN);
         }
     }
-    return found ? Error::none : Error::no_convergence;
+    if (found) return Error::none;
+    // Only so short a time of flight, with no revolution, has an x so large
+    // that gamma x can overflow.
+    if (!std::isnan(overflowed) && rescaled_velocities(f, p, overflowed, sol))
+        return sink.add(sol) ? Error::none : Error::stopped;
+    return unreached(p, f, max_revs);
 }
 
 // Every solution into `out`, in the order above.
