@@ -8,6 +8,7 @@ import json
 import math
 import os
 import random
+import re
 import signal
 import subprocess
 import sys
@@ -378,7 +379,8 @@ def test_a_branch_without_a_double_root_leaves_out_only_its_own_solutions():
     resolve: those arcs are left out, the arcs of more revolutions returned,
     each arriving within 1 m per day of flight."""
     tof = 1e13
-    with pytest.raises(ValueError, match="^Lambert solver did not converge$"):
+    with pytest.raises(ValueError, match=r"^time of flight 1e\+13 is too long for these positions and mu with "
+                                         r"max_revs 0: the solver reaches every time of flight up to \S+$"):
         LambertProblem(X, Y, tof, MU, True, 0)
     p = LambertProblem(X, Y, tof, MU, True, 40)
     assert 0 < len(p.v1_list) == len(p.v2_list) < 2 * 40 + 1
@@ -529,6 +531,125 @@ def test_lengths_beyond_the_solvers_range_are_named(r1, r2, message):
         LambertProblem(r1, r2, 1000.0, MU, True, 0)
     with pytest.raises(ValueError, match=message):
         call("lambert_omfes", r1, r2, 1000.0, 1)
+
+
+# ---------------------------------------------------------------- the reach in time of flight
+#
+# T = sqrt(2 mu / s^3) tof is the same in any units, so no scaling brings a
+# time of flight within reach: too short, x outgrows the doubles on the
+# hyperbolic side (or the velocities do); too long, every root of the
+# revolution counts allowed lies closer to x = -1 or 1 than neighbouring
+# doubles resolve.  The refusal names the time of flight and the reach.
+
+REACH = re.compile(r"^time of flight (\S+) is too (short|long) for these positions and mu"
+                   r"(?: with max_revs (\d+))?: (?:the solver reaches every time of flight (from|up to) (\S+)"
+                   r"(?:, below the least double)?|below (\S+) the velocities exceed the largest double)$")
+
+
+def refusal(r1, r2, tof, mu, prograde, max_revs):
+    """The reach a LambertProblem's refusal names: (which end, bound as written, message)."""
+    with pytest.raises(ValueError) as refused:
+        LambertProblem(Vector3(*r1), Vector3(*r2), tof, mu, prograde, max_revs)
+    message = str(refused.value)
+    m = REACH.match(message)
+    assert m, message
+    given, end, revs, word, bound, speeds = m.groups()
+    assert float(given) == float("%.6g" % tof)
+    assert (revs is not None) == (end == "long") and (revs is None or int(revs) == max_revs)
+    assert word in (None, {"short": "from", "long": "up to"}[end])
+    return end, bound or speeds, message
+
+
+OFF = ((1.0, 0.0, 0.0), (0.0, 1.2, 0.1))
+
+OUT_OF_REACH = {
+    # r1 and r2, time of flight, mu, max_revs: which end, the bound named
+    "1e-160 s (an answer of 1.2e160)": (OFF, 1e-160, 1.0, 0, "short", "2.27e-154"),
+    "1e-300 s": (OFF, 1e-300, 1.0, 0, "short", "2.27e-154"),
+    "subnormal mu": (OFF, 1.0, 5e-324, 0, "short", "1.02e+08"),
+    "mu 1e-310": (OFF, 1.0, 1e-310, 0, "short", "22.7"),
+    "1e10 s, 1.6e9 periods": (OFF, 1e10, 1.0, 0, "long", "9.45e+08"),
+    "1e10 s with max_revs 5": (OFF, 1e10, 1.0, 5, "long", "5.67e+09"),
+    "mu 1.7e308": (OFF, 1.0, 1.7e308, 0, "long", "7.25e-146"),
+    "velocities beyond the doubles": (((1e-3, 0, 0), (0, 1.2e-3, 1e-4)), 1e-315, 1.7e308, 0, "short", "6.7e-312"),
+    "every double too long": (((1e-150, 0, 0), (0, 1.2e-150, 1e-151)), 5e-324, 1.7e308, 0, "long", "7.25e-371"),
+}
+
+
+@pytest.mark.parametrize("name", sorted(OUT_OF_REACH))
+def test_times_of_flight_out_of_reach_are_refused_by_name(name):
+    """The refusal names the time of flight and the reach; a time of flight
+    at the bound it names is solved, one a little beyond it refused."""
+    (r1, r2), tof, mu, max_revs, end, expected = OUT_OF_REACH[name]
+    got, bound, message = refusal(r1, r2, tof, mu, True, max_revs)
+    assert (got, bound) == (end, expected)
+    if "velocities" in name:
+        assert message.endswith("the velocities exceed the largest double")
+    if float(bound) < 5e-324:  # no double within reach
+        assert message.endswith(", below the least double")
+        return
+    bound = float(bound)
+    beyond = bound * 1.01 if end == "long" else bound / (1.01 if "velocities" in name else 4)
+    assert float(refusal(r1, r2, beyond, mu, True, max_revs)[1]) == bound
+    p = LambertProblem(Vector3(*r1), Vector3(*r2), bound, mu, True, max_revs)
+    assert len(p.v1_list) >= 1
+    if "velocities" in name:
+        assert 1e307 < max(abs(c) for c in xyz(p.v1_list[0])) < math.inf
+
+
+@pytest.mark.parametrize("tof", [1e-160, 1e13])
+def test_c_functions_refuse_as_lambert_problem_does(tof):
+    with pytest.raises(ValueError) as refused:
+        LambertProblem(X, Y, tof, MU, True, 0)
+    assert REACH.match(str(refused.value))
+    for name in SIGNATURES:
+        with pytest.raises(ValueError, match="^" + re.escape(str(refused.value)) + "$"):
+            call(name, X, Y, tof, 1)
+
+
+@pytest.mark.parametrize("end", ["short", "long"])
+def test_the_reach_a_refusal_names_is_reached(end):
+    """In random planes, at any scale and with any revolutions allowed: a time
+    of flight far beyond one end of the reach is refused naming the bound;
+    the bound itself is solved, a quarter of it (short) or 1% beyond it
+    (long) refused naming the same bound."""
+    rng = random.Random("reach " + end)
+    for _ in range(25):
+        u, w = _unit(rng), _unit(rng)
+        length = 10 ** rng.uniform(-80, 80)
+        r1 = [length * c for c in u]
+        r2 = [length * rng.choice([1.0, 1 + 1e-9, rng.uniform(0.3, 3.0)]) * c for c in w]
+        mu = length**3 * 10 ** rng.uniform(-30, 30)
+        prograde, max_revs = rng.random() < 0.5, rng.choice([0, 1, 3, 10])
+        s = (math.hypot(*r1) + math.hypot(*r2) + math.dist(r1, r2)) / 2
+        unit = s * math.sqrt(s / (2 * mu))  # the time of flight of T = 1
+        tof = unit * (1e-170 if end == "short" else 1e12 * (max_revs + 1))
+        got, bound, message = refusal(r1, r2, tof, mu, prograde, max_revs)
+        assert got == end, message
+        bound = float(bound)
+        solved = LambertProblem(Vector3(*r1), Vector3(*r2), bound, mu, prograde, max_revs)
+        assert len(solved.v1_list) >= 1, message
+        beyond = bound / 4 if end == "short" else bound * 1.01
+        assert refusal(r1, r2, beyond, mu, prograde, max_revs)[:2] == (end, "%.3g" % bound)
+
+
+def test_velocities_scale_exactly_where_the_largest_would_overflow_on_the_way():
+    """A time of flight of T = 1e-150 has x about 1e150 on the hyperbolic side.
+    With lengths times 2^100 and times times 2^-330 (or 2^180 and 2^-240),
+    sqrt(mu s) x overflows before it is divided by the lengths, while the
+    velocities, 2^430 (2^420) times those at unit scale, are doubles: they are
+    still exactly those, as they are at a scale below 1."""
+    r1, r2 = [0.8, -0.3, 0.5], [-0.2, 1.1, 0.7]
+    s = (math.hypot(*r1) + math.hypot(*r2) + math.dist(r1, r2)) / 2
+    tof = 1e-150 * s * math.sqrt(s / 2)
+    base = LambertProblem(Vector3(*r1), Vector3(*r2), tof, 1.0, True, 0)
+    [v1], [v2] = base.v1_list, base.v2_list
+    for lengths, times in [(100, -330), (180, -240), (-100, 50)]:
+        p = LambertProblem(Vector3(*[math.ldexp(c, lengths) for c in r1]),
+                           Vector3(*[math.ldexp(c, lengths) for c in r2]), math.ldexp(tof, times),
+                           math.ldexp(1.0, 3 * lengths - 2 * times), True, 0)
+        [w1], [w2] = p.v1_list, p.v2_list
+        assert xyz(w1) + xyz(w2) == [math.ldexp(c, lengths - times) for c in xyz(v1) + xyz(v2)]
 
 
 @pytest.mark.parametrize(

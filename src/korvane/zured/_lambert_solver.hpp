@@ -12,9 +12,14 @@
 // The zero-revolution T(x) falls from infinity at x = -1 toward 0 as x grows;
 // with N revolutions T(x) on (-1, 1) rises without bound at both ends around
 // one minimum, so each time at or above that minimum has two arcs.  Each root
-// is found by Householder's and Halley's steps kept inside a bracket by
-// bisection, from Izzo's first guesses corrected as the roots of the counts
-// before show them off.
+// starts from Izzo's first guess (with revolutions, scaled by the error such
+// guesses showed over the counts before); fourth-order Householder steps
+// close in on it, a last Halley step is taken without evaluating T again
+// where its error is known to be below T's rounding, and bisection keeps
+// every step inside a bracket of the root.  Where T lies above T(0), x = 0
+// brackets both roots of a revolution count.  How far T may go before no
+// double resolves a root is worked out only once a solve has found none, to
+// name it in the refusal.
 //
 // x resolves every arc of a revolution count evenly, where the universal
 // variable crowds the small-angle and near-360-degree arcs against the ends of
@@ -45,6 +50,7 @@ struct Solution {
 
 enum class Error {
     none, not_finite, time_of_flight, mu, max_revs, zero_position, too_small, too_large, plane_undefined,
+    too_short, too_long,  // the time of flight lies beyond the solver's reach for these positions and mu
     no_convergence, stopped  // stopped: the caller's sink asked to stop, and holds the reason
 };
 
@@ -63,6 +69,8 @@ inline const char *message(Error e) {
     case Error::too_large: return "position vectors too large for the solver: each must be at most 1e+150 long";
     case Error::plane_undefined:
         return "positions 0 or 180 degrees apart leave the transfer plane undefined";
+    case Error::too_short: return "time of flight too short for these positions and mu";
+    case Error::too_long: return "time of flight too long for these positions and mu";
     case Error::no_convergence: return "Lambert solver did not converge";
     default: return "";
     }
@@ -105,10 +113,13 @@ inline int even_binade(double x) {
 // x 2^n, exact wherever the result is a normal double.
 inline double scaled(double x, int n) { return n >= -1022 && n <= 1023 ? x * power_of_two(n) : std::ldexp(x, n); }
 
-// The spacing of the doubles at x, from the bits.
+// The spacing of the doubles at x: the step from x to its neighbour away
+// from 0; DBL_TRUE_MIN at subnormal x and 0.
 inline double ulp(double x) {
     const int n = binade(std::fabs(x)) - 52;
-    return n >= -1022 ? power_of_two(n) : DBL_TRUE_MIN;
+    if (n >= -1022) return power_of_two(n);
+    // a subnormal spacing, |x| below 2^-970; the bits of a subnormal x give n = -1075
+    return std::ldexp(1.0, n < -1074 ? -1074 : n);
 }
 
 inline double dot(const Vec &a, const Vec &b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
@@ -118,7 +129,10 @@ inline Vec cross(const Vec &a, const Vec &b) {
 }
 
 // Battin's hypergeometric function F(3, 1; 5/2; z) and its derivative, by
-// their series (|z| stays far below 1 where they are used).
+// their series (|z| stays below 0.02 where they are used, so a dozen terms do).
+// The sum stops where the term, times n + 2, is below a quarter of f's last
+// place: the coefficients grow slowly and |z| is small, so that bounds the
+// rest of the series.
 inline void battin(double z, double &f, double &df) {
     double a = 1.0, zn = 1.0;  // a_n, z^n
     f = 1.0;
@@ -133,8 +147,9 @@ inline void battin(double z, double &f, double &df) {
     }
 }
 
-// T(x) and the derivatives Halley's method wants.  `err` bounds the rounding
-// of `t`; d2t is NaN where it is not formed.
+// T(x) and its first three derivatives, for the Householder and Halley steps.
+// `err` bounds the rounding of `t`; d2t and d3t are NaN where they are not
+// formed (Battin's series forms only dt).
 struct Times {
     double t, dt, d2t, d3t, err;
 };
@@ -145,8 +160,12 @@ struct Problem {
 
     // Near the parabola of the zero-revolution arc T is Battin's series
     // T = (eta^3 Q + 4 lambda eta) / 2, Q = 4/3 F(3, 1; 5/2; (1 - lambda - x eta) / 2),
-    // where the closed form subtracts nearly equal numbers.
+    // where the closed form subtracts nearly equal numbers: within
+    // |1 - x^2| < kSeries (Izzo's |x - 1| < 0.01) its a + b cancels by a
+    // factor of 50 and more.
     static constexpr double kSeries = 0.02;
+    // The most that neighbouring doubles at a root may step T, relative to
+    // it, for the better of the two to stand as the root (see root()).
     static constexpr double kCoarse = 1e-10;
 
     // y - lambda x and y + lambda x, never subtracting nearly equal numbers.
@@ -159,9 +178,10 @@ struct Problem {
         return lx < 0 ? oml2 / (y - lx) : y + lx;
     }
 
-    // T at x for m revolutions, mpi = m pi, and its first `derivatives`
-    // derivatives (0 or 3).
-    void time(double x, double mpi, int derivatives, Times &out) const {
+    // T at x for m revolutions, mpi = m pi, and its first three derivatives
+    // where `derivatives`.  `err` allows four units in the last place for the
+    // rounding of each of the two terms a and b.
+    void time(double x, double mpi, bool derivatives, Times &out) const {
         const double u = (1.0 - x) * (1.0 + x), l2 = lambda * lambda;
         const double y = std::sqrt(oml2 + l2 * x * x), e = eta(x, y);
         out.d2t = out.d3t = NAN;
@@ -199,27 +219,33 @@ struct Problem {
         const double y2 = y * y, l3 = l2 * lambda;
         out.dt = (3.0 * out.t * x + w) / u;
         out.d2t = (3.0 * out.t + 5.0 * x * out.dt + 2.0 * oml2 * l3 / (y2 * y)) / u;
-        if (derivatives > 2)
-            out.d3t = (7.0 * x * out.d2t + 8.0 * out.dt - 6.0 * oml2 * l3 * l2 * x / (y2 * y2 * y)) / u;
+        out.d3t = (7.0 * x * out.d2t + 8.0 * out.dt - 6.0 * oml2 * l3 * l2 * x / (y2 * y2 * y)) / u;
     }
 
     // The root of T(x) = tstar between lo and hi, starting from x inside.
     // T - tstar is positive toward lo when `falling`, negative otherwise.  An
     // end that is not `*_known` is where T grows without bound (or, at
-    // hi = inf, falls to 0) and is never evaluated.  The root is the first x
-    // whose residual lies within T's own rounding or, once the bracket is
-    // down to neighbouring doubles, the better of the two.  There is none
+    // hi = inf, falls to 0) and is never evaluated.  Each evaluation narrows
+    // the bracket; the step from it is Householder's fourth-order one, or
+    // Halley's where that would leave the bracket, or bisection where Halley's
+    // would (a doubling of x toward hi = inf); Newton's stands in for Halley's
+    // where T'' is not formed.  A Halley step that settled() vouches for ends
+    // the search without another evaluation, and a step below one unit in the
+    // last place goes to the neighbouring double instead.  The root is the
+    // first x whose residual lies within T's own rounding or, once the bracket
+    // is down to neighbouring doubles, the better of the two.  There is none
     // where one of them is a singular end (the root lies beyond the last
-    // double) or where neighbouring doubles step T by more than kCoarse of
-    // it (beside x = -1 or 1, after millennia of flight); a root pinned to
-    // 1e-10 of the time still keeps an orbit within centimetres per day.
+    // double) or where neighbouring doubles step T by more than kCoarse of it
+    // (beside x = -1 or 1, after millennia of flight); a root pinned to 1e-10
+    // of the time still keeps an orbit within centimetres per day.  The 300
+    // evaluations are far more than any root takes; they only bound a fault.
     bool root(double mpi, double lo, bool lo_known, double hi, bool hi_known, double x, bool falling,
               double &out) const {
         double best = NAN, best_g = HUGE_VAL, g_lo = HUGE_VAL, g_hi = HUGE_VAL;
         bool crawled = false;  // the last step went to a neighbouring double
         for (int it = 0; it < 300; ++it) {
             Times t;
-            time(x, mpi, 3, t);
+            time(x, mpi, true, t);
             if (std::isnan(t.t)) return false;
             const double g = t.t - tstar;  // +inf where T overflows
             if (std::fabs(g) < best_g) { best_g = std::fabs(g); best = x; }
@@ -267,24 +293,31 @@ struct Problem {
     // Whether the Halley step just taken lands so close to the root that T
     // there would lie within its own rounding of tstar, so that the root needs
     // no further evaluation.  Near a simple root Halley's error goes as
-    // e' = K e^3 with K = T''^2 / (4 T'^2) - T''' / (6 T'), the step being e
-    // itself; the estimate is trusted only where the step is small beside the
-    // distance to x = -+1 and to the minimum, over which T's derivatives
-    // change, and only where the doubles are close enough for the one nearest
-    // the root to have T within the rounding too.
+    // e' = C e^3 with C = T''^2 / (4 T'^2) - T''' / (6 T'), the step being e
+    // itself.  That leading term is trusted only where the step is at most
+    // kLocal of the lengths over which T's derivatives change, the distance
+    // to x = -+1 and T' / T'' (the distance to the minimum), so that the
+    // terms after it are some thousandth of it.  The T it predicts must lie
+    // within a quarter of T's rounding of tstar: with the half unit in the
+    // last place that the step's own rounding moves x, which the last test
+    // keeps within half of T's rounding, it still lies within the whole.
+    static constexpr double kLocal = 1e-3;
     static bool settled(const Times &t, double step, double x) {
-        const double q = t.d2t / t.dt, k = 0.25 * q * q - t.d3t / (6.0 * t.dt), a = std::fabs(step);
+        const double q = t.d2t / t.dt, c = 0.25 * q * q - t.d3t / (6.0 * t.dt), a = std::fabs(step);
         const double slope = std::fabs(t.dt);
-        return a <= 1e-3 * std::fabs(1.0 - std::fabs(x)) && a * std::fabs(q) <= 1e-3 &&
-               std::fabs(k) * a * a * a * slope <= 0.25 * t.err && ulp(x) * slope <= t.err;
+        return a <= kLocal * std::fabs(1.0 - std::fabs(x)) && a * std::fabs(q) <= kLocal &&
+               std::fabs(c) * a * a * a * slope <= 0.25 * t.err && ulp(x) * slope <= t.err;
     }
 
-    // The x of the least T for m >= 1 revolutions: where dT/dx changes sign.
+    // The x of the least T for m >= 1 revolutions: where dT/dx changes sign,
+    // by Halley's steps on dT/dx inside a bracket.  T is flat there, so 1e-14
+    // in x moves T by far less than its rounding; Halley's steps get there in
+    // a few evaluations, bisection in about 50, both well within the 100.
     double minimum(double mpi) const {
         double lo = -1.0, hi = 1.0, x = 0.0;
         for (int it = 0; it < 100; ++it) {
             Times t;
-            time(x, mpi, 3, t);
+            time(x, mpi, true, t);
             if (!(t.dt != 0)) return x;
             if (t.dt < 0) lo = x; else hi = x;
             const double den = t.d2t * t.d2t - 0.5 * t.dt * t.d3t;
@@ -308,25 +341,25 @@ inline double two_thirds_power(long n) {
 }
 
 // The error of a branch's first guesses, count by count: the ratio of the
-// root's k = (1 + x) / (1 - x) to the guess's, extrapolated to the next count
-// from the last three (constant, linear, then quadratic in its logarithm).
-// A branch that lost a root starts afresh.
+// root's chi = (1 + x) / (1 - x) to the guess's, extrapolated to the next
+// count from the last three (constant, linear, then quadratic in its
+// logarithm).  A branch that lost a root starts afresh.
 struct Trend {
-    double r1 = 1.0, r2 = 1.0, r3 = 1.0;  // the last three ratios, newest first
+    double latest = 1.0, previous = 1.0, earlier = 1.0;  // the last three ratios
     int n = 0;
 
     double next() const {
-        if (n >= 3) return r1 * r1 * r1 * r3 / (r2 * r2 * r2);
-        return n == 2 ? r1 * r1 / r2 : r1;
+        if (n >= 3) return latest * latest * latest * earlier / (previous * previous * previous);
+        return n == 2 ? latest * latest / previous : latest;
     }
     void add(double ratio) {
         if (!(ratio > 0) || !std::isfinite(ratio)) {
             *this = Trend();
             return;
         }
-        r3 = r2;
-        r2 = r1;
-        r1 = ratio;
+        earlier = previous;
+        previous = latest;
+        latest = ratio;
         ++n;
     }
 };
@@ -334,8 +367,8 @@ struct Trend {
 // What turns a root x into velocities: the transfer's own axes and lengths.
 struct Frame {
     Vec ir1, ir2, it1, it2;   // radial and transverse unit vectors at r1 and r2
-    // |r1|, |r2|, sqrt(mu s / 2) of the lengths as scaled by 2^-e, gamma also
-    // times 2^(-e/2): the velocities come out those of the positions given
+    // |r1|, |r2|, sqrt(mu s / 2) of the lengths as scaled by 2^-er, gamma also
+    // times 2^(-er/2): the velocities come out those of the positions given
     double r1n, r2n, gamma;
     double omr, opr, sigma;   // 1 - rho, 1 + rho, sqrt(1 - rho^2) with rho = (|r1| - |r2|) / c
 
@@ -351,6 +384,23 @@ struct Frame {
     }
 };
 
+// f.velocities() where gamma times the large x of a short time of flight
+// overflows but the velocities, divided by a length above 1, are doubles:
+// once more with gamma scaled down by that length's power of two, and the
+// velocities scaled back up.
+inline bool rescaled_velocities(Frame f, const Problem &p, double x, Solution &s) {
+    const int n = exponent(larger(f.r1n, f.r2n));
+    if (n <= 0) return false;
+    f.gamma *= power_of_two(-n);
+    if (!f.velocities(p, x, s)) return false;
+    const double up = power_of_two(n);
+    for (int i = 0; i < 3; ++i) {
+        s.v1[i] *= up;
+        s.v2[i] *= up;
+    }
+    return finite(s.v1) && finite(s.v2);
+}
+
 // The length of v, without overflow or underflow in its square.
 inline double length(const Vec &v) {
     const double n = norm(v);
@@ -362,49 +412,26 @@ inline double length(const Vec &v) {
     return std::ldexp(norm(w), e);
 }
 
-} // namespace detail
-
-// message(e), with the lengths of r1 and r2 where they are what is wrong.
-struct Explanation {
-    char text[160];
+// A problem made ready for its roots: Lancaster and Blanchard's variables and
+// T, the frame that turns a root into velocities, and T's scale:
+// T = rate 2^shift tof.
+struct Transfer {
+    Problem p;
+    Frame f;
+    double rate;
+    int shift;
 };
 
-inline Explanation explain(Error e, const Vec &r1, const Vec &r2) {
-    Explanation out;
-    if (e == Error::too_small || e == Error::too_large)
-        std::snprintf(out.text, sizeof out.text, "%s; their lengths are %.6g and %.6g", message(e),
-                      detail::length(r1), detail::length(r2));
-    else
-        std::snprintf(out.text, sizeof out.text, "%s", message(e));
-    return out;
-}
-
-// Every solution with at most `max_revs` revolutions, handed to `sink` in
-// order: the zero-revolution one first, then for N = 1, 2, ... the two
-// N-revolution ones, the root at the smaller x (the left branch of T(x))
-// before the one at the larger x, while the time of flight reaches that N's
-// minimum.  `prograde`: the transfer angle is below 180 degrees when the z
-// component of r1 x r2 is positive or zero, above it otherwise; retrograde
-// the reverse.  A root that no double can represent is left out; only when
-// none is left does the solve fail.
-//
-// The sink has `bool add(const Solution &)`, and `bool poll()`, asked every
-// few hundred revolution counts; either returning false stops the solve with
-// Error::stopped, the sink holding why.
-template <class Sink>
-Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prograde, long max_revs, Sink &sink) {
-    using namespace detail;
-    if (!finite(r1_in) || !finite(r2_in) || !std::isfinite(tof)) return Error::not_finite;
-    if (!(tof > 0)) return Error::time_of_flight;
-    if (!(mu > 0) || !std::isfinite(mu)) return Error::mu;
-    if (max_revs < 0) return Error::max_revs;
-    // Positions far from 1 are worked on scaled by one even power of two 2^e,
-    // mu always by one 2^k that brings it to [1, 4), and the time of flight
-    // by a power of two as well; no digit changes, every square and product
-    // stays far from the ends of the double range, and the time scale and
-    // sqrt(mu s) scale back by powers of two at the end.
+// All that solve() does before it seeks roots, once its arguments are
+// checked: Error::none, or what is wrong with the positions.
+inline Error prepare(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prograde, Transfer &out) {
+    // Positions far from 1 are worked on scaled by one even power of two
+    // 2^er, mu always by one 2^em that brings it to [1, 4), and the time of
+    // flight by a power of two 2^et as well; no digit changes, every square
+    // and product stays far from the ends of the double range, and the time
+    // scale and sqrt(mu s) scale back by powers of two at the end.
     double r1n = norm(r1_in), r2n = norm(r2_in);
-    int e = 0;
+    int er = 0;
     Vec r1 = r1_in, r2 = r2_in;
     if (!(r1n > 0x1p-200 && r1n < 0x1p200 && r2n > 0x1p-200 && r2n < 0x1p200)) {
         const double big1 = largest(r1_in), big2 = largest(r2_in), big = larger(big1, big2);
@@ -413,8 +440,8 @@ Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prog
         // so these are out of range whatever the other components
         if (big < 0x1p-600) return Error::too_small;
         if (big > 0x1p600) return Error::too_large;
-        e = even_binade(big);
-        const double down = power_of_two(-e), up = power_of_two(e);
+        er = even_binade(big);
+        const double down = power_of_two(-er), up = power_of_two(er);
         for (int i = 0; i < 3; ++i) {
             r1[i] *= down;
             r2[i] *= down;
@@ -424,8 +451,8 @@ Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prog
         if (r1n * up < kShortest || r2n * up < kShortest) return Error::too_small;
         if (r1n * up > kLongest || r2n * up > kLongest) return Error::too_large;
     }
-    const int k = even_binade(mu), b = exponent(tof);
-    const double mu_k = scaled(mu, -k), tof_b = scaled(tof, -b);
+    const int em = even_binade(mu), et = exponent(tof);
+    const double mu_s = scaled(mu, -em), tof_s = scaled(tof, -et);
 
     // r2 - r1 is exact wherever its components nearly cancel, and the
     // normal r1 x r2 = r1 x (r2 - r1) taken from it keeps its digits at a
@@ -436,6 +463,8 @@ Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prog
     const Vec d{r2[0] - r1[0], r2[1] - r1[1], r2[2] - r1[2]};
     const Vec h = cross(r1, d);
     const double hn = length(h);
+    // below a sine of 1e-12 the rounding of the positions alone could turn
+    // the plane by some 2e-4 radians
     if (!(hn > 1e-12 * r1n * r2n)) return Error::plane_undefined;
 
     // 1 + cos and 1 - cos of the angle between r1 and r2, each from the form that does not cancel
@@ -446,17 +475,18 @@ Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prog
     const double s_c = r1n * r2n * opc / (r1n + r2n + c);  // s - c
     const bool short_way = prograde ? h[2] >= 0 : h[2] < 0;
 
-    Problem p;
+    Problem &p = out.p;
     p.lambda = (short_way ? 1.0 : -1.0) * std::sqrt(s_c / s);
     p.oml2 = c / s;
     // T = sqrt(2 mu / s^3) tof
-    p.tstar = scaled(std::sqrt(2.0 * mu_k / s) / s * tof_b, b + (k - 3 * e) / 2);
-    if (!(p.tstar > 0) || !std::isfinite(p.tstar)) return Error::no_convergence;
+    out.rate = std::sqrt(2.0 * mu_s / s) / s;
+    out.shift = (em - 3 * er) / 2;
+    p.tstar = scaled(out.rate * tof_s, et + out.shift);
 
-    Frame f;
+    Frame &f = out.f;
     f.r1n = r1n;
     f.r2n = r2n;
-    f.gamma = std::sqrt(0.5 * mu_k * s) * power_of_two((k - e) / 2);
+    f.gamma = std::sqrt(0.5 * mu_s * s) * power_of_two((em - er) / 2);
     // |r1| - |r2| as (|r1|^2 - |r2|^2) / (|r1| + |r2|): within a few units of
     // c's last place even where the two lengths nearly agree
     const Vec sum{r1[0] + r2[0], r1[1] + r2[1], r1[2] + r2[2]};
@@ -473,16 +503,192 @@ Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prog
     }
     f.it1 = cross(n, f.ir1);
     f.it2 = cross(n, f.ir2);
+    return Error::none;
+}
+
+// The solver's reach in T, worked out only once a solve has found no root.
+//
+// Short times lie on the hyperbolic side, where T falls as about
+// (1 - lambda |lambda|) / x.  Every term of T(x) is a double up to x = 2^511.5
+// at least; the first guess lies at most 18% above the root, and no step goes
+// above it, so the steps reach every root up to kFarthest.  Beyond the
+// largest x whose velocities are doubles, the arc is no double either.
+constexpr double kFarthest = 0x1p511;
+
+struct Shortest {
+    double t;     // the least T reached
+    bool speeds;  // its x is where the velocities stop being doubles, short of kFarthest
+};
+
+inline Shortest shortest(const Problem &p, const Frame &f) {
+    Solution s;
+    double x = kFarthest;
+    const bool speeds = !f.velocities(p, x, s) && !rescaled_velocities(f, p, x, s);
+    if (speeds) {
+        // the velocities grow with x there: the last x of finite ones, by
+        // bisection of the bit patterns, which order the positive doubles
+        uint64_t lo, hi;
+        const double one = 1.0;  // the velocities of a parabola are doubles
+        std::memcpy(&lo, &one, sizeof lo);
+        std::memcpy(&hi, &x, sizeof hi);
+        while (hi - lo > 1) {
+            const uint64_t mid = lo + (hi - lo) / 2;
+            std::memcpy(&x, &mid, sizeof x);
+            (f.velocities(p, x, s) || rescaled_velocities(f, p, x, s) ? lo : hi) = mid;
+        }
+        std::memcpy(&x, &lo, sizeof x);
+    }
+    Times t;
+    p.time(x, 0.0, false, t);
+    return {t.t, speeds};
+}
+
+// Long times put every root of at most max_revs revolutions beside x = -1 or
+// 1, the left root of max_revs revolutions farthest from them.  That root is
+// found while neighbouring doubles there step T by at most kCoarse of it,
+// the rounding of both of their T included (see Problem::root()); the least
+// such x near -1 gives the longest T.
+inline double longest(const Problem &p, long max_revs) {
+    const double mpi = max_revs * kPi;
+    double lo = -1.0, hi = -0.5;  // too coarse at lo, fine at hi
+    for (;;) {
+        const double x = 0.5 * (lo + hi);
+        if (!(x > lo && x < hi)) break;
+        Times t;
+        p.time(x, mpi, true, t);
+        (std::fabs(t.dt) * ulp(x) + 2.0 * t.err <= Problem::kCoarse * t.t ? hi : lo) = x;
+    }
+    Times t;
+    p.time(hi, mpi, false, t);
+    return t.t;
+}
+
+// Why a solve found no root: its T beyond one end of the reach, else no_convergence.
+inline Error unreached(const Problem &p, const Frame &f, long max_revs) {
+    if (p.tstar < shortest(p, f).t) return Error::too_short;
+    if (p.tstar > longest(p, max_revs)) return Error::too_long;
+    return Error::no_convergence;
+}
+
+// m 2^n to three digits as printf's %.3g writes them, rounded up or down so
+// as to stay within what it bounds; m 2^n may lie beyond the doubles, and
+// then the text says so.
+inline void put_bound(char *out, size_t size, double m, int n, bool up) {
+    const double l = std::log10(m) + n * 0.30102999566398120;  // log10(2)
+    int d = (int)std::floor(l);
+    // 100 <= digits < 1000; the margin outweighs the rounding of l
+    const double digits = std::pow(10.0, l - d + 2.0);
+    long k = up ? (long)std::ceil(digits * (1.0 + 1e-12)) : (long)std::floor(digits * (1.0 - 1e-12));
+    if (k >= 1000) {
+        k = 100;
+        ++d;
+    } else if (k < 100) {
+        k = 999;
+        --d;
+    }
+    char text[32];
+    if (d < -4 || d >= 3) {
+        std::snprintf(text, sizeof text, "%ld.%02lde%+03d", k / 100, k % 100, d);
+    } else {
+        std::snprintf(text, sizeof text, "%.*f", 2 - d, (double)k * std::pow(10.0, d - 2));
+    }
+    // %.3g's form: no trailing zeros after the point, nor a bare point
+    char *point = std::strchr(text, '.');
+    if (point) {
+        char *tail = std::strchr(point, 'e');
+        char *end = tail ? tail : point + std::strlen(point);
+        char *cut = end;
+        while (cut > point + 1 && cut[-1] == '0') --cut;
+        if (cut == point + 1) cut = point;
+        std::memmove(cut, end, std::strlen(end) + 1);
+    }
+    const int b = exponent(m) + n;
+    std::snprintf(out, size, "%s%s", text,
+                  b > 1023 ? ", beyond the largest double" : b < -1074 ? ", below the least double" : "");
+}
+
+} // namespace detail
+
+// message(e), with the lengths of r1 and r2 where they are what is wrong, and
+// the time of flight with the solver's reach where that is: solve()'s
+// arguments, worked through again on this path alone.
+struct Explanation {
+    char text[256];
+};
+
+inline Explanation explain(Error e, const Vec &r1, const Vec &r2, double tof, double mu, bool prograde,
+                           long max_revs) {
+    Explanation out;
+    if (e == Error::too_small || e == Error::too_large) {
+        std::snprintf(out.text, sizeof out.text, "%s; their lengths are %.6g and %.6g", message(e),
+                      detail::length(r1), detail::length(r2));
+    } else if (e == Error::too_short || e == Error::too_long) {
+        detail::Transfer tr;
+        detail::prepare(r1, r2, tof, mu, prograde, tr);
+        char bound[64];
+        if (e == Error::too_short) {
+            const detail::Shortest least = detail::shortest(tr.p, tr.f);
+            detail::put_bound(bound, sizeof bound, least.t / tr.rate, -tr.shift, true);
+            std::snprintf(out.text, sizeof out.text,
+                          least.speeds ? "time of flight %.6g is too short for these positions and mu: "
+                                         "below %s the velocities exceed the largest double"
+                                       : "time of flight %.6g is too short for these positions and mu: "
+                                         "the solver reaches every time of flight from %s",
+                          tof, bound);
+        } else {
+            detail::put_bound(bound, sizeof bound, detail::longest(tr.p, max_revs) / tr.rate, -tr.shift, false);
+            std::snprintf(out.text, sizeof out.text,
+                          "time of flight %.6g is too long for these positions and mu with max_revs %ld: "
+                          "the solver reaches every time of flight up to %s",
+                          tof, max_revs, bound);
+        }
+    } else {
+        std::snprintf(out.text, sizeof out.text, "%s", message(e));
+    }
+    return out;
+}
+
+// Every solution with at most `max_revs` revolutions, handed to `sink` in
+// order: the zero-revolution one first, then for N = 1, 2, ... the two
+// N-revolution ones, the root at the smaller x (the left branch of T(x))
+// before the one at the larger x, while the time of flight reaches that N's
+// minimum.  `prograde`: the transfer angle is below 180 degrees when the z
+// component of r1 x r2 is positive or zero, above it otherwise; retrograde
+// the reverse.  A root that no double can represent is left out; only when
+// none is left does the solve fail: with Error::too_short or too_long where
+// the time of flight lies beyond the solver's reach, else no_convergence.
+//
+// The sink has `bool add(const Solution &)`, and `bool poll()`, asked every
+// few hundred revolution counts; either returning false stops the solve with
+// Error::stopped, the sink holding why.
+template <class Sink>
+Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prograde, long max_revs, Sink &sink) {
+    using namespace detail;
+    if (!finite(r1_in) || !finite(r2_in) || !std::isfinite(tof)) return Error::not_finite;
+    if (!(tof > 0)) return Error::time_of_flight;
+    if (!(mu > 0) || !std::isfinite(mu)) return Error::mu;
+    if (max_revs < 0) return Error::max_revs;
+    Transfer tr;
+    const Error wrong = prepare(r1_in, r2_in, tof, mu, prograde, tr);
+    if (wrong != Error::none) return wrong;
+    const Problem &p = tr.p;
+    const Frame &f = tr.f;
+    // T is the same in any units: where it is no double, neither is any scale of the problem
+    if (!(p.tstar > 0)) return Error::too_short;
+    if (!std::isfinite(p.tstar)) return Error::too_long;
 
     const double lambda = p.lambda, T = p.tstar;
     const double sq = std::sqrt(p.oml2);
     const double t00 = std::atan2(sq, lambda) + lambda * sq;  // T(0) with no revolution
     Solution sol;
-    double x;
+    double x, overflowed = NAN;  // the zero-revolution root, where its velocities overflowed
     size_t found = 0;
 
-    // Zero revolutions, from Izzo's first guess: T(0) = T00, T(1) = T1.
+    // Zero revolutions, from Izzo's first guess: T(0) = T00, T(1) = T1, and
+    // between them a power of T / T00 whose exponent ln 2 / ln(T1 / T00)
+    // takes the guess to x = 0 at T00 and to x = 1 at T1.
     {
+        constexpr double kLn2 = 0.69314718055994531;
         const double t1 = 2.0 / 3.0 * (lambda > 0 ? p.oml2 * (1.0 + lambda + lambda * lambda) / (1.0 + lambda)
                                                    : 1.0 - lambda * lambda * lambda);
         double x0;
@@ -491,11 +697,15 @@ Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prog
         else if (T <= t1)
             x0 = t1 * (t1 - T) / (0.4 * (1.0 - lambda * lambda * lambda * lambda * lambda) * T) + 1.0;
         else
-            x0 = std::pow(T / t00, 0.69314718055994531 / std::log(t1 / t00)) - 1.0;
+            x0 = std::pow(T / t00, kLn2 / std::log(t1 / t00)) - 1.0;
         if (!(x0 > -1.0) || !std::isfinite(x0)) x0 = 0.0;
-        if (p.root(0.0, -1.0, false, HUGE_VAL, false, x0, true, x) && f.velocities(p, x, sol)) {
-            if (!sink.add(sol)) return Error::stopped;
-            ++found;
+        if (p.root(0.0, -1.0, false, HUGE_VAL, false, x0, true, x)) {
+            if (f.velocities(p, x, sol)) {
+                if (!sink.add(sol)) return Error::stopped;
+                ++found;
+            } else {
+                overflowed = x;
+            }
         }
     }
 
@@ -505,43 +715,48 @@ Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prog
     // its two arcs.  Where T lies above T(0) = T00 + N pi, x = 0 lies between
     // them and brackets both; only below it, which T / pi < N + 1 leaves to
     // one N at most, the minimum is sought, to tell whether there are arcs
-    // and to bracket them.
+    // and to bracket them.  T counts as above T(0) only by more than the
+    // rounding of t00 + mp here and of T(0) as time() forms it, a few units
+    // in the last place each.
+    constexpr double kAboveT0 = 1.0 + 16.0 * kEps;
     const double most = std::floor(T / kPi);
     const long top = most < (double)max_revs ? (long)most : max_revs;
-    Trend left, right;
+    Trend trends[2];  // of the left branch, then the right
     const double scale = top > 0 ? std::pow(8.0 * T / kPi, 2.0 / 3.0) : 0.0;
     for (long m = 1; m <= top; ++m) {
         if ((m & 255) == 0 && !sink.poll()) return Error::stopped;
         const double mp = m * kPi;
         double split = 0.0;
-        if (!(T > (t00 + mp) * (1.0 + 16.0 * kEps))) {
+        if (!(T > (t00 + mp) * kAboveT0)) {
             split = p.minimum(mp);
             Times tm;
-            p.time(split, mp, 0, tm);
+            p.time(split, mp, false, tm);
             if (!(tm.t <= T)) break;  // more revolutions need longer still
         }
-        // Izzo's guesses, k = (1 + x) / (1 - x) = ((N + 1) pi / (8 T))^(2/3) on the left and
+        // Izzo's guesses, chi = (1 + x) / (1 - x) = ((N + 1) pi / (8 T))^(2/3) on the left and
         // (8 T / (N pi))^(2/3) on the right, scaled by their error as it trends over the counts before
-        const double gl = two_thirds_power(m + 1) / scale, gr = scale / two_thirds_power(m);
-        double kk = gl * left.next(), xl = (kk - 1.0) / (kk + 1.0);
-        kk = gr * right.next();
-        double xr = (kk - 1.0) / (kk + 1.0);
-        if (!(xl > -1.0 && xl < split)) xl = 0.5 * (split - 1.0);
-        if (!(xr > split && xr < 1.0)) xr = 0.5 * (split + 1.0);
-        const bool got_left = p.root(mp, -1.0, false, split, true, xl, true, x) && f.velocities(p, x, sol);
-        if (got_left) {
-            if (!sink.add(sol)) return Error::stopped;
-            ++found;
+        const double guesses[2] = {two_thirds_power(m + 1) / scale, scale / two_thirds_power(m)};
+        for (int branch = 0; branch < 2; ++branch) {
+            // the left root lies in (-1, split), where T falls; the right one in (split, 1)
+            const bool left = branch == 0;
+            const double lo = left ? -1.0 : split, hi = left ? split : 1.0;
+            const double chi = guesses[branch] * trends[branch].next();
+            double x0 = (chi - 1.0) / (chi + 1.0);
+            if (!(x0 > lo && x0 < hi)) x0 = 0.5 * (lo + hi);
+            const bool got = p.root(mp, lo, !left, hi, left, x0, left, x) && f.velocities(p, x, sol);
+            if (got) {
+                if (!sink.add(sol)) return Error::stopped;
+                ++found;
+            }
+            trends[branch].add(got ? (1.0 + x) / (1.0 - x) / guesses[branch] : NAN);
         }
-        left.add(got_left ? (1.0 + x) / (1.0 - x) / gl : NAN);
-        const bool got_right = p.root(mp, split, true, 1.0, false, xr, false, x) && f.velocities(p, x, sol);
-        if (got_right) {
-            if (!sink.add(sol)) return Error::stopped;
-            ++found;
-        }
-        right.add(got_right ? (1.0 + x) / (1.0 - x) / gr : NAN);
     }
-    return found ? Error::none : Error::no_convergence;
+    if (found) return Error::none;
+    // Only so short a time of flight, with no revolution, has an x so large
+    // that gamma x can overflow.
+    if (!std::isnan(overflowed) && rescaled_velocities(f, p, overflowed, sol))
+        return sink.add(sol) ? Error::none : Error::stopped;
+    return unreached(p, f, max_revs);
 }
 
 // Every solution into `out`, in the order above.

@@ -30,7 +30,7 @@ PyObject *zero_revolution(Vector3Object *r1, Vector3Object *r2, double tof, int 
     const lambert::Vec p1 = zured::components(a), p2 = zured::components(b);
     lambert::Error e = lambert::solve(p1, p2, tof, kEarthMu, prograde != 0, 0, s);
     if (e != lambert::Error::none) {
-        PyErr_SetString(PyExc_ValueError, lambert::explain(e, p1, p2).text);
+        PyErr_SetString(PyExc_ValueError, lambert::explain(e, p1, p2, tof, kEarthMu, prograde != 0, 0).text);
         return nullptr;
     }
     Ref v1(zured::new_vector(vector3, s[0].v1));

@@ -114,7 +114,7 @@ PyObject *make(PyTypeObject *t, PyObject *const *args, Py_ssize_t nargs, PyObjec
     if (out_of_memory) return PyErr_NoMemory();
     if (e == lambert::Error::stopped) return nullptr;
     if (e != lambert::Error::none) {
-        PyErr_SetString(PyExc_ValueError, lambert::explain(e, r1, r2).text);
+        PyErr_SetString(PyExc_ValueError, lambert::explain(e, r1, r2, tof, mu, prograde != 0, max_revs).text);
         return nullptr;
     }
     p->v1_list = vector_list(solutions, &lambert::Solution::v1);
