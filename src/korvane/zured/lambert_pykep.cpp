@@ -39,7 +39,7 @@ public:
         ++n_;
         return true;
     }
-    bool poll() { return work_.go_on(); }
+    KV_COLD bool poll() { return work_.go_on(); }  // apart too: asked once in 256 revolution counts
     void hold() { work_.hold(); }
     size_t size() const { return n_; }
     const lambert::Solution &operator[](size_t i) const { return i < kInPlace ? in_place_[i] : more_[i - kInPlace]; }
