@@ -721,7 +721,7 @@ Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prog
     constexpr double kAboveT0 = 1.0 + 16.0 * kEps;
     const double most = std::floor(T / kPi);
     const long top = most < (double)max_revs ? (long)most : max_revs;
-    Trend trends[2];  // of the left branch, then the right
+    Trend left, right;  // of the guesses of each branch
     const double scale = top > 0 ? std::pow(8.0 * T / kPi, 2.0 / 3.0) : 0.0;
     for (long m = 1; m <= top; ++m) {
         if ((m & 255) == 0 && !sink.poll()) return Error::stopped;
@@ -734,22 +734,28 @@ Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prog
             if (!(tm.t <= T)) break;  // more revolutions need longer still
         }
         // Izzo's guesses, chi = (1 + x) / (1 - x) = ((N + 1) pi / (8 T))^(2/3) on the left and
-        // (8 T / (N pi))^(2/3) on the right, scaled by their error as it trends over the counts before
-        const double guesses[2] = {two_thirds_power(m + 1) / scale, scale / two_thirds_power(m)};
-        for (int branch = 0; branch < 2; ++branch) {
-            // the left root lies in (-1, split), where T falls; the right one in (split, 1)
-            const bool left = branch == 0;
-            const double lo = left ? -1.0 : split, hi = left ? split : 1.0;
-            const double chi = guesses[branch] * trends[branch].next();
-            double x0 = (chi - 1.0) / (chi + 1.0);
-            if (!(x0 > lo && x0 < hi)) x0 = 0.5 * (lo + hi);
-            const bool got = p.root(mp, lo, !left, hi, left, x0, left, x) && f.velocities(p, x, sol);
-            if (got) {
-                if (!sink.add(sol)) return Error::stopped;
-                ++found;
-            }
-            trends[branch].add(got ? (1.0 + x) / (1.0 - x) / guesses[branch] : NAN);
+        // (8 T / (N pi))^(2/3) on the right, scaled by their error as it trends over the counts before.
+        // Each branch has a block of its own: one loop over the two costs 3% more on a mix of up to
+        // 10 revolutions.
+        const double gl = two_thirds_power(m + 1) / scale, gr = scale / two_thirds_power(m);
+        double chi = gl * left.next(), xl = (chi - 1.0) / (chi + 1.0);
+        chi = gr * right.next();
+        double xr = (chi - 1.0) / (chi + 1.0);
+        // the left root lies in (-1, split), where T falls; the right one in (split, 1)
+        if (!(xl > -1.0 && xl < split)) xl = 0.5 * (split - 1.0);
+        if (!(xr > split && xr < 1.0)) xr = 0.5 * (split + 1.0);
+        const bool got_left = p.root(mp, -1.0, false, split, true, xl, true, x) && f.velocities(p, x, sol);
+        if (got_left) {
+            if (!sink.add(sol)) return Error::stopped;
+            ++found;
         }
+        left.add(got_left ? (1.0 + x) / (1.0 - x) / gl : NAN);
+        const bool got_right = p.root(mp, split, true, 1.0, false, xr, false, x) && f.velocities(p, x, sol);
+        if (got_right) {
+            if (!sink.add(sol)) return Error::stopped;
+            ++found;
+        }
+        right.add(got_right ? (1.0 + x) / (1.0 - x) / gr : NAN);
     }
     if (found) return Error::none;
     // Only so short a time of flight, with no revolution, has an x so large
