@@ -35,11 +35,11 @@ inline void take_lock_back(PyThreadState *state) {
 // threads run and acts on a pending signal; false with the exception set
 // (KeyboardInterrupt for Ctrl-C).  Releasing the lock hands it over to a
 // thread that has asked for it.
-inline bool let_others_in(size_t i) {
-    if (KV_LIKELY((i & 1023) != 1023)) return true;
+KV_COLD inline bool let_others_in_now() {
     take_lock_back(PyEval_SaveThread());
     return PyErr_CheckSignals() == 0;
 }
+inline bool let_others_in(size_t i) { return KV_LIKELY((i & 1023) != 1023) || let_others_in_now(); }
 
 // A computation that touches no Python object and may run long, asking
 // go_on() between its steps.  The first call gives the interpreter lock up
@@ -85,26 +85,40 @@ private:
     Clock::time_point checked_{};
 };
 
-// A new list of n slots that no Python code can reach before it is full.
-// Making its items may run Python code (a collection's callbacks and
-// finalizers; signal handlers and other threads at let_others_in), and
-// that code reaches every list the collector tracks through
-// gc.get_objects(): a list fresh from PyList_New(n) would show it empty
-// slots.  This one is tracked only once done() hands it over.
+// A new list of n slots, filled by a long loop, that no Python code can
+// reach before it is full.  Python code reaches every list the collector
+// tracks through gc.get_objects(), and a list fresh from PyList_New(n) would
+// show it empty slots.  The loop lets Python code in only through this
+// list's let_others_in() (signal handlers, other threads, and from 3.12 on a
+// collection due), and from the first time it does the list is out of the
+// collector's sight until done(); making an item must run no Python code of
+// its own (no collected objects among the items, whose allocation could
+// start a collection).  A list shorter than let_others_in's stride never
+// leaves the collector's sight, and costs nothing more.
 class UnseenList {
 public:
-    explicit UnseenList(Py_ssize_t n) : list_(PyList_New(n)) {
-        if (list_) PyObject_GC_UnTrack(list_.get());
-    }
+    explicit UnseenList(Py_ssize_t n) : list_(PyList_New(n)) {}
     explicit operator bool() const { return bool(list_); }
     void set(Py_ssize_t i, PyObject *item) { PyList_SET_ITEM(list_.get(), i, item); }  // steals
+
+    // kvtk::let_others_in for step i of the fill.
+    bool let_others_in(size_t i) {
+        if (KV_LIKELY((i & 1023) != 1023)) return true;
+        if (!hidden_) {
+            PyObject_GC_UnTrack(list_.get());
+            hidden_ = true;
+        }
+        return let_others_in_now();
+    }
+
     PyObject *done() {
-        PyObject_GC_Track(list_.get());
+        if (hidden_) PyObject_GC_Track(list_.get());
         return list_.release();
     }
 
 private:
-    Ref list_;  // a list given up unfinished is freed untracked, as any list may be
+    Ref list_;  // a list given up unfinished is freed, tracked or not, as any list may be
+    bool hidden_ = false;
 };
 
 } // namespace kvtk
