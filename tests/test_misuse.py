@@ -538,3 +538,28 @@ def test_a_signal_handler_looking_at_every_list_during_a_solve(what, revs):
 @pytest.mark.parametrize("what, solutions", [("LambertProblem", 6001), ("plan_lambert", 1201)])
 def test_a_collector_callback_reading_every_list_and_tuple_during_a_solve(what, solutions):
     assert run_fresh(LOOKING_FROM_THE_COLLECTOR, what) == {"solutions": solutions}
+
+
+# A long solve asks the threading module whether it runs in the main thread
+# (elsewhere it need not stop to act on signals): a threading module that
+# cannot answer leaves it acting on them, as in the main thread.
+THREADING_THAT_CANNOT_ANSWER = PRELUDE + r"""
+import types
+from geomkit.vector3 import Vector3
+from korvane.zured.lambert_pykep import LambertProblem
+class Broken(types.ModuleType):
+    def main_thread(self):
+        raise RuntimeError("no main thread here")
+import threading
+counts = []
+for stand_in in (None, Broken("threading"), types.ModuleType("threading")):
+    sys.modules["threading"] = stand_in
+    counts.append(len(LambertProblem(Vector3(7000., 0, 0), Vector3(0, 7000., 0), 5.8285e10, 398600.4418, True,
+                                     2000).v1_list))
+sys.modules["threading"] = threading
+report(counts=counts)
+"""
+
+
+def test_a_long_solve_under_a_threading_module_that_cannot_answer():
+    assert run_fresh(THREADING_THAT_CANNOT_ANSWER) == {"counts": [4001, 4001, 4001]}

@@ -14,6 +14,17 @@
 
 namespace kvtk {
 
+using LongClock = std::chrono::steady_clock;
+
+// How far apart long work hands the interpreter lock over: twice the
+// interpreter's own switch interval.  A thread that waits for the lock asks
+// the holder for it once a switch interval has passed without a switch, and
+// only an asked holder waits, on releasing the lock, for the asker to take
+// it.  Turns closer together than the interval would each count as a switch
+// and keep the waiting thread from ever asking: the holder would take the
+// lock straight back every time.
+constexpr std::chrono::milliseconds kHandOverEvery{6};
+
 // Takes the interpreter lock back after PyEval_SaveThread.  A finalizing
 // interpreter ends a thread that asks for its lock, and glibc ends a thread
 // by unwinding its stack: every object held on the way would then be
@@ -31,22 +42,55 @@ inline void take_lock_back(PyThreadState *state) {
 #endif
 }
 
-// For step `i` of a loop that holds the lock: every 1024th step lets other
-// threads run and acts on a pending signal; false with the exception set
-// (KeyboardInterrupt for Ctrl-C).  Releasing the lock hands it over to a
-// thread that has asked for it.
-KV_COLD inline bool let_others_in_now() {
-    take_lock_back(PyEval_SaveThread());
-    return PyErr_CheckSignals() == 0;
+// A loop that holds the lock and may run long: step(i) for each step i.
+// Every 1024th step acts on a pending signal, and hands the lock over to
+// any thread that has asked for it once kHandOverEvery has passed since the
+// last time; false with the exception set (KeyboardInterrupt for Ctrl-C).
+class LongLoop {
+public:
+    bool step(size_t i) { return KV_LIKELY((i & 1023) != 1023) || pause(); }
+
+private:
+    KV_COLD bool pause() {
+        const LongClock::time_point now = LongClock::now();
+        if (now - handed_over_ >= kHandOverEvery) {
+            take_lock_back(PyEval_SaveThread());
+            handed_over_ = LongClock::now();
+        }
+        return PyErr_CheckSignals() == 0;
+    }
+
+    LongClock::time_point handed_over_{};  // never yet: the first pause hands over
+};
+
+// Whether this is the main thread, the one where Python runs signal
+// handlers, as the threading module knows it.  Where it cannot tell (not
+// imported, so that no other thread runs Python; or broken) the answer is
+// yes, which only costs the work some speed.  False with the exception set
+// where asking raised one that is no error (KeyboardInterrupt from a signal
+// handler, say).
+inline bool in_main_thread(bool &main) {
+    main = true;
+    Ref threading(PyImport_GetModule(KV_STR("threading")));
+    Ref thread(threading ? PyObject_CallMethodNoArgs(threading.get(), KV_STR("main_thread")) : nullptr);
+    Ref ident(thread ? PyObject_GetAttr(thread.get(), KV_STR("ident")) : nullptr);
+    const unsigned long id = ident ? PyLong_AsUnsignedLong(ident.get()) : (unsigned long)-1;
+    if (PyErr_Occurred()) {
+        if (!PyErr_ExceptionMatches(PyExc_Exception)) return false;
+        PyErr_Clear();
+        return true;
+    }
+    main = !ident || id == PyThread_get_thread_ident();
+    return true;
 }
-inline bool let_others_in(size_t i) { return KV_LIKELY((i & 1023) != 1023) || let_others_in_now(); }
 
 // A computation that touches no Python object and may run long, asking
 // go_on() between its steps.  The first call gives the interpreter lock up
-// for the rest of the work; later ones take it back, at most every
-// kCheckEvery, to act on pending signals.  hold() (or the end of the object)
-// takes it back for good.  Work that ends before its first go_on() never
-// touches the lock.
+// for the rest of the work.  In the main thread later ones take it back, at
+// most every 10 ms, to act on pending signals; elsewhere signals are not
+// acted on, and the work runs free.  hold() (or the end of the object)
+// takes the lock back for good.  Work that ends before its first go_on()
+// never touches the lock.
 class LongWork {
 public:
     LongWork() = default;
@@ -57,11 +101,14 @@ public:
     // False with the exception set when a signal handler raised; the lock is then held.
     bool go_on() {
         if (released_) {
-            if (Clock::now() - checked_ < kCheckEvery) return true;
+            if (!main_ || LongClock::now() - checked_ < kCheckEvery) return true;
             hold();
+        } else if (!asked_) {
+            asked_ = true;
+            if (!in_main_thread(main_)) return false;
         }
         if (PyErr_CheckSignals() != 0) return false;
-        checked_ = Clock::now();
+        checked_ = LongClock::now();
         released_ = PyEval_SaveThread();
         return true;
     }
@@ -75,40 +122,39 @@ public:
     }
 
 private:
-    using Clock = std::chrono::steady_clock;
-    // Twice the interpreter's own switch interval: a pending signal waits no
-    // longer than this, and the work, which may wait a switch interval for
-    // the lock to come back, spends at most a third of its time waiting.
+    // A signal waits no longer than this; taking the lock back may wait a
+    // switch interval for it, a third of the main thread's time at most.
     static constexpr std::chrono::milliseconds kCheckEvery{10};
 
     PyThreadState *released_ = nullptr;
-    Clock::time_point checked_{};
+    bool asked_ = false, main_ = true;
+    LongClock::time_point checked_{};
 };
 
 // A new list of n slots, filled by a long loop, that no Python code can
 // reach before it is full.  Python code reaches every list the collector
 // tracks through gc.get_objects(), and a list fresh from PyList_New(n) would
 // show it empty slots.  The loop lets Python code in only through this
-// list's let_others_in() (signal handlers, other threads, and from 3.12 on a
-// collection due), and from the first time it does the list is out of the
+// list's step() (signal handlers, other threads, and from 3.12 on a
+// collection due), and from the first time it may the list is out of the
 // collector's sight until done(); making an item must run no Python code of
 // its own (no collected objects among the items, whose allocation could
-// start a collection).  A list shorter than let_others_in's stride never
-// leaves the collector's sight, and costs nothing more.
+// start a collection).  A list shorter than 1024 never leaves the
+// collector's sight, and costs nothing more.
 class UnseenList {
 public:
     explicit UnseenList(Py_ssize_t n) : list_(PyList_New(n)) {}
     explicit operator bool() const { return bool(list_); }
     void set(Py_ssize_t i, PyObject *item) { PyList_SET_ITEM(list_.get(), i, item); }  // steals
 
-    // kvtk::let_others_in for step i of the fill.
-    bool let_others_in(size_t i) {
+    // LongLoop::step for step i of the fill.
+    bool step(size_t i) {
         if (KV_LIKELY((i & 1023) != 1023)) return true;
         if (!hidden_) {
             PyObject_GC_UnTrack(list_.get());
             hidden_ = true;
         }
-        return let_others_in_now();
+        return loop_.step(i);
     }
 
     PyObject *done() {
@@ -119,6 +165,7 @@ public:
 private:
     Ref list_;  // a list given up unfinished is freed, tracked or not, as any list may be
     bool hidden_ = false;
+    LongLoop loop_;
 };
 
 } // namespace kvtk

@@ -60,7 +60,7 @@ PyObject *vector_list(const Collected &solutions, lambert::Vec lambert::Solution
     kvtk::UnseenList list((Py_ssize_t)solutions.size());
     if (!list) return nullptr;
     for (size_t i = 0; i < solutions.size(); ++i) {
-        if (!list.let_others_in(i)) return nullptr;
+        if (!list.step(i)) return nullptr;
         PyObject *v = zured::new_vector(vector3, solutions[i].*which);  // a Vector3 is no collected object
         if (!v) return nullptr;
         list.set((Py_ssize_t)i, v);

@@ -201,8 +201,9 @@ PyObject *plan_lambert_body(PyObject *r_initial, PyObject *v_initial, double tim
     const Py_ssize_t n = PyObject_Length(v1_list.get());
     if (n < 0) return nullptr;
     const double arrival = time_sec + deltat_sec;
+    kvtk::LongLoop loop;
     for (Py_ssize_t i = 0; i < n; ++i) {
-        if (!kvtk::let_others_in((size_t)i)) return nullptr;
+        if (!loop.step((size_t)i)) return nullptr;
         Ref v1(vector_item(v1_list.get(), i));
         if (!v1) return nullptr;
         Ref v2(vector_item(v2_list.get(), i));
