@@ -400,44 +400,61 @@ def test_recording_changed_by_a_collection_at_every_point_of_a_call(what, result
     assert run_fresh(RECORDING_CHANGED_AT_EVERY_POINT, what, change) == {"outcomes": [result]}
 
 
-# A solve of many solutions acts on pending signals as it goes, so their
-# handlers run in the middle of it: here a timer signal every millisecond
-# whose handler solves again, replaces what the next solve holds, stops and
-# restarts the recording, and imports both solver modules and the vector
-# module again after removing them from sys.modules.
-HANDLERS_DURING_A_SOLVE = PRELUDE + r"""
-import gc, importlib, signal
+# A solve of many solutions lets Python code in as it goes: the handlers of
+# pending signals, and other threads, while it solves and while it builds its
+# lists.  Here that code solves again, replaces what the next solve holds,
+# stops and restarts the recording, imports both solver modules and the
+# vector module again after removing them from sys.modules, and reads every
+# item of every list and tuple alive: from the handler of a timer signal
+# every millisecond, or from three threads in a loop.
+MISUSE_DURING_A_SOLVE = PRELUDE + r"""
+import gc, importlib, signal, threading, time
 from geomkit.vector3 import Vector3
 from korvane.zured import lambert_pykep
 from korvane.zured.maneuver import plan_lambert
 r1, r2, mu = Vector3(7000., 0, 0), Vector3(0, 7000., 0), 398600.4418
-what = sys.argv[1]
-runs, busy = 0, False
-def handler(signum, frame):
-    global runs, busy
-    if busy:
-        return  # the import machinery takes no import from a handler within itself
-    busy, runs = True, runs + 1
-    try:
-        misuse()
-    finally:
-        busy = False
+what, by = sys.argv[1], sys.argv[2]
+runs, busy, done = 0, False, False
 def misuse():
+    global runs
+    runs += 1
     m = sys.modules.get("korvane.zured.lambert_pykep") or lambert_pykep
-    step = runs % 4
+    step = runs % 5
     if step == 0:
         m.LambertProblem(r1, r2, 5000.0, mu, True, 2)
     elif step == 1:
         m._force_next([Vector3()], [Vector3()])
     elif step == 2:
-        m._reset_recording() if runs % 8 == 2 else m._stop_recording()
-    else:
+        m._reset_recording() if runs % 10 == 2 else m._stop_recording()
+    elif step == 3:
         for name in ("korvane.zured.lambert_pykep", "korvane.zured.maneuver", "geomkit.vector3"):
             sys.modules.pop(name, None)
         importlib.import_module("korvane.zured.maneuver")
+    else:
+        for o in gc.get_objects():
+            if type(o) is list or type(o) is tuple:
+                list(o)
     gc.collect()
-signal.signal(signal.SIGALRM, handler)
-signal.setitimer(signal.ITIMER_REAL, 0.001, 0.001)
+def handler(signum, frame):
+    global busy
+    if busy:
+        return  # the import machinery takes no import from a handler within itself
+    busy = True
+    try:
+        misuse()
+    finally:
+        busy = False
+def loop():
+    while not done:
+        misuse()
+        time.sleep(0.0005)
+if by == "handler":
+    signal.signal(signal.SIGALRM, handler)
+    signal.setitimer(signal.ITIMER_REAL, 0.001, 0.001)
+else:
+    threads = [threading.Thread(target=loop) for _ in range(3)]
+    for t in threads:
+        t.start()
 counts = []
 for _ in range(3):
     if what == "LambertProblem":
@@ -446,17 +463,24 @@ for _ in range(3):
     else:
         counts.append(len(plan_lambert(r1, Vector3(0, 7.5, 0), 0.0, r2, Vector3(-7.5, 0, 0), 5.8285e10, True,
                                        20000).burns))
-signal.setitimer(signal.ITIMER_REAL, 0)
+if by == "handler":
+    signal.setitimer(signal.ITIMER_REAL, 0)
+else:
+    done = True
+    for t in threads:
+        t.join()
 report(ran=runs > 10, counts=sorted(set(counts)))
 """
 
 
-@pytest.mark.skipif(not hasattr(signal, "setitimer"), reason="no interval timer")
+@pytest.mark.parametrize("by", [
+    pytest.param("handler", marks=pytest.mark.skipif(not hasattr(signal, "setitimer"), reason="no interval timer")),
+    "threads"])
 @pytest.mark.parametrize("what", ["LambertProblem", "plan_lambert"])
-def test_signal_handlers_that_misuse_the_solver_modules_during_a_solve(what):
-    got = run_fresh(HANDLERS_DURING_A_SOLVE, what)
+def test_python_code_that_misuses_the_solver_modules_during_a_solve(what, by):
+    got = run_fresh(MISUSE_DURING_A_SOLVE, what, by)
     assert got["ran"]
-    # a solve either made its own 40,001 solutions or held what a handler forced on it
+    # a solve either made its own 40,001 solutions or held what other code forced on it
     assert set(got["counts"]) <= {40001, 1}
 
 
