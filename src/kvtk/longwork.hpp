@@ -103,9 +103,8 @@ public:
         if (released_) {
             if (!main_ || LongClock::now() - checked_ < kCheckEvery) return true;
             hold();
-        } else if (!asked_) {
-            asked_ = true;
-            if (!in_main_thread(main_)) return false;
+        } else if (!in_main_thread(main_)) {  // the first call: each later one finds the lock released
+            return false;
         }
         if (PyErr_CheckSignals() != 0) return false;
         checked_ = LongClock::now();
@@ -127,7 +126,7 @@ private:
     static constexpr std::chrono::milliseconds kCheckEvery{10};
 
     PyThreadState *released_ = nullptr;
-    bool asked_ = false, main_ = true;
+    bool main_ = true;
     LongClock::time_point checked_{};
 };
 

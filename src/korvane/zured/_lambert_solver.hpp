@@ -407,9 +407,9 @@ inline double length(const Vec &v) {
     if (n > 0x1p-400 && n < 0x1p400) return n;  // the square was far from both ends
     const double big = largest(v);
     if (!(big > 0) || !std::isfinite(big)) return big;
-    const int e = std::ilogb(big);
-    const Vec w{std::ldexp(v[0], -e), std::ldexp(v[1], -e), std::ldexp(v[2], -e)};
-    return std::ldexp(norm(w), e);
+    const int e = exponent(big);
+    const Vec w{scaled(v[0], -e), scaled(v[1], -e), scaled(v[2], -e)};
+    return scaled(norm(w), e);
 }
 
 // A problem made ready for its roots: Lancaster and Blanchard's variables and
