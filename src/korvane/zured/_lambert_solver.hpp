@@ -178,9 +178,15 @@ struct Problem {
         return lx < 0 ? oml2 / (y - lx) : y + lx;
     }
 
+    // Beyond |x| = kSmooth, where T is some 1e-30 and below, y^5 in T''' and
+    // the powers 1/x^3 and 1/x^4 that T'' and T''' fall as head for the
+    // ends of the doubles (T''' underflows near x = 1e77, y^5 overflows near
+    // 1e61): there only T' is formed, and the steps are Newton's.
+    static constexpr double kSmooth = 0x1p100;
+
     // T at x for m revolutions, mpi = m pi, and its first three derivatives
-    // where `derivatives`.  `err` allows four units in the last place for the
-    // rounding of each of the two terms a and b.
+    // where `derivatives` (T' alone beyond kSmooth).  `err` allows four units
+    // in the last place for the rounding of each of the two terms a and b.
     void time(double x, double mpi, bool derivatives, Times &out) const {
         const double u = (1.0 - x) * (1.0 + x), l2 = lambda * lambda;
         const double y = std::sqrt(oml2 + l2 * x * x), e = eta(x, y);
@@ -218,6 +224,7 @@ struct Problem {
                                  : 2.0 * (l3x - y) / y;
         const double y2 = y * y, l3 = l2 * lambda;
         out.dt = (3.0 * out.t * x + w) / u;
+        if (!(x <= kSmooth)) return;
         out.d2t = (3.0 * out.t + 5.0 * x * out.dt + 2.0 * oml2 * l3 / (y2 * y)) / u;
         out.d3t = (7.0 * x * out.d2t + 8.0 * out.dt - 6.0 * oml2 * l3 * l2 * x / (y2 * y2 * y)) / u;
     }
@@ -249,7 +256,12 @@ struct Problem {
             if (std::isnan(t.t)) return false;
             const double g = t.t - tstar;  // +inf where T overflows
             if (std::fabs(g) < best_g) { best_g = std::fabs(g); best = x; }
-            if (std::fabs(g) <= t.err) { out = x; return true; }
+            if (std::fabs(g) <= t.err) {
+                // an infinite residual within an infinite rounding is no root
+                if (!std::isfinite(g)) return false;
+                out = x;
+                return true;
+            }
             if ((g > 0) == falling) {
                 lo = x;
                 g_lo = g;
@@ -543,24 +555,33 @@ inline Shortest shortest(const Problem &p, const Frame &f) {
     return {t.t, speeds};
 }
 
-// Long times put every root of at most max_revs revolutions beside x = -1 or
-// 1, the left root of max_revs revolutions farthest from them.  That root is
-// found while neighbouring doubles there step T by at most kCoarse of it,
-// the rounding of both of their T included (see Problem::root()); the least
-// such x near -1 gives the longest T.
-inline double longest(const Problem &p, long max_revs) {
-    const double mpi = max_revs * kPi;
-    double lo = -1.0, hi = -0.5;  // too coarse at lo, fine at hi
+// Long times put every root beside x = -1 or 1: the zero-revolution root
+// and the left ones of N revolutions toward -1, the right ones toward 1.  A
+// root is found while neighbouring doubles there step T by at most kCoarse
+// of it, the rounding of both of their T included (see Problem::root()), and
+// the x where that stops gives the longest T of its arc.  Beside -1 or 1 T
+// grows as (psi + N pi) / (1 - x^2)^(3/2), psi going to pi at -1 and to 0 at
+// 1, and dT/dx / T as 3 x / (1 - x^2) whatever N: that x barely moves with N,
+// and T there grows with N.  Every arc that max_revs asks for is resolved
+// up to the least of them, that of the zero-revolution arc or, with
+// revolutions, of the right one of a single revolution.
+inline double reach(const Problem &p, double mpi, double end) {
+    double coarse = end, fine = 0.5 * end;
     for (;;) {
-        const double x = 0.5 * (lo + hi);
-        if (!(x > lo && x < hi)) break;
+        const double x = 0.5 * (coarse + fine);
+        if (!(x != coarse && x != fine)) break;
         Times t;
         p.time(x, mpi, true, t);
-        (std::fabs(t.dt) * ulp(x) + 2.0 * t.err <= Problem::kCoarse * t.t ? hi : lo) = x;
+        (std::fabs(t.dt) * ulp(x) + 2.0 * t.err <= Problem::kCoarse * t.t ? fine : coarse) = x;
     }
     Times t;
-    p.time(hi, mpi, false, t);
+    p.time(fine, mpi, false, t);
     return t.t;
+}
+
+inline double longest(const Problem &p, long max_revs) {
+    const double direct = reach(p, 0.0, -1.0);
+    return max_revs > 0 ? std::fmin(direct, reach(p, kPi, 1.0)) : direct;
 }
 
 // Why a solve found no root: its T beyond one end of the reach, else no_convergence.
@@ -681,8 +702,7 @@ Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prog
     const double sq = std::sqrt(p.oml2);
     const double t00 = std::atan2(sq, lambda) + lambda * sq;  // T(0) with no revolution
     Solution sol;
-    double x, overflowed = NAN;  // the zero-revolution root, where its velocities overflowed
-    size_t found = 0;
+    double x;
 
     // Zero revolutions, from Izzo's first guess: T(0) = T00, T(1) = T1, and
     // between them a power of T / T00 whose exponent ln 2 / ln(T1 / T00)
@@ -699,14 +719,11 @@ Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prog
         else
             x0 = std::pow(T / t00, kLn2 / std::log(t1 / t00)) - 1.0;
         if (!(x0 > -1.0) || !std::isfinite(x0)) x0 = 0.0;
-        if (p.root(0.0, -1.0, false, HUGE_VAL, false, x0, true, x)) {
-            if (f.velocities(p, x, sol)) {
-                if (!sink.add(sol)) return Error::stopped;
-                ++found;
-            } else {
-                overflowed = x;
-            }
-        }
+        // only so short a time of flight has an x so large that gamma x can overflow
+        if (!p.root(0.0, -1.0, false, HUGE_VAL, false, x0, true, x) ||
+            (!f.velocities(p, x, sol) && !rescaled_velocities(f, p, x, sol)))
+            return unreached(p, f, max_revs);
+        if (!sink.add(sol)) return Error::stopped;
     }
 
     // N revolutions: T(x) > N pi everywhere, so no N above T / pi has an arc.
@@ -744,25 +761,16 @@ Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prog
         // the left root lies in (-1, split), where T falls; the right one in (split, 1)
         if (!(xl > -1.0 && xl < split)) xl = 0.5 * (split - 1.0);
         if (!(xr > split && xr < 1.0)) xr = 0.5 * (split + 1.0);
-        const bool got_left = p.root(mp, -1.0, false, split, true, xl, true, x) && f.velocities(p, x, sol);
-        if (got_left) {
-            if (!sink.add(sol)) return Error::stopped;
-            ++found;
-        }
-        left.add(got_left ? (1.0 + x) / (1.0 - x) / gl : NAN);
-        const bool got_right = p.root(mp, split, true, 1.0, false, xr, false, x) && f.velocities(p, x, sol);
-        if (got_right) {
-            if (!sink.add(sol)) return Error::stopped;
-            ++found;
-        }
-        right.add(got_right ? (1.0 + x) / (1.0 - x) / gr : NAN);
+        if (!p.root(mp, -1.0, false, split, true, xl, true, x) || !f.velocities(p, x, sol))
+            return unreached(p, f, max_revs);
+        if (!sink.add(sol)) return Error::stopped;
+        left.add((1.0 + x) / (1.0 - x) / gl);
+        if (!p.root(mp, split, true, 1.0, false, xr, false, x) || !f.velocities(p, x, sol))
+            return unreached(p, f, max_revs);
+        if (!sink.add(sol)) return Error::stopped;
+        right.add((1.0 + x) / (1.0 - x) / gr);
     }
-    if (found) return Error::none;
-    // Only so short a time of flight, with no revolution, has an x so large
-    // that gamma x can overflow.
-    if (!std::isnan(overflowed) && rescaled_velocities(f, p, overflowed, sol))
-        return sink.add(sol) ? Error::none : Error::stopped;
-    return unreached(p, f, max_revs);
+    return Error::none;
 }
 
 // Every solution into `out`, in the order above.
