@@ -15,6 +15,8 @@ import sys
 import threading
 import time
 import weakref
+from decimal import Decimal, localcontext
+from fractions import Fraction
 
 import pytest
 
@@ -373,21 +375,54 @@ def test_counts_beside_each_revolution_count_least_time(relative):
                 assert_pairs_in_order(r1, solutions)
 
 
-def test_a_branch_without_a_double_root_leaves_out_only_its_own_solutions():
-    """After 1e13 s (some 300,000 years) the zero-revolution root and those of
-    few revolutions lie closer to x = -1 or 1 than neighbouring doubles
-    resolve: those arcs are left out, the arcs of more revolutions returned,
-    each arriving within 1 m per day of flight."""
-    tof = 1e13
-    with pytest.raises(ValueError, match=r"^time of flight 1e\+13 is too long for these positions and mu with "
-                                         r"max_revs 0: the solver reaches every time of flight up to \S+$"):
-        LambertProblem(X, Y, tof, MU, True, 0)
-    p = LambertProblem(X, Y, tof, MU, True, 40)
-    assert 0 < len(p.v1_list) == len(p.v2_list) < 2 * 40 + 1
-    for v1, v2 in zip(p.v1_list, p.v2_list):
-        r, v = propagate(xyz(X), xyz(v1), tof, MU)
-        assert math.dist(r, xyz(Y)) <= miss_bound(tof)
-        assert revolutions(xyz(X), xyz(v1), tof) >= 1
+def test_a_list_is_whole_or_refused():
+    """Long times of flight in random planes, at any scale, with up to 30
+    revolutions: a solve is refused, naming a reach below its time of flight,
+    or holds every arc asked for, the direct one first and bitwise as the
+    solve without revolutions finds it.  Where the direct arc is out of
+    reach, so is the whole list."""
+    rng = random.Random("whole or refused")
+    outcomes = set()
+    for _ in range(60):
+        length = 10 ** rng.uniform(-80, 80)
+        r1 = [length * c for c in _unit(rng)]
+        r2 = [length * rng.choice([1.0, 1 + 1e-9, rng.uniform(0.3, 3.0)]) * c for c in _unit(rng)]
+        mu = length**3 * 10 ** rng.uniform(-30, 30)
+        prograde, max_revs = rng.random() < 0.5, rng.choice([1, 2, 5, 30])
+        _, unit = lambda_and_time_unit(r1, r2, prograde, mu)
+        tof = unit * 10 ** rng.uniform(6, 11)  # T from 1e6: every count up to 30 has its two arcs
+        problem = (Vector3(*r1), Vector3(*r2), tof, mu, prograde)
+        try:
+            direct = LambertProblem(*problem, 0)
+        except ValueError as e:
+            direct = e
+        try:
+            p = LambertProblem(*problem, max_revs)
+        except ValueError as e:
+            end, bound, message = refusal(r1, r2, tof, mu, prograde, max_revs)
+            assert end == "long" and float(bound) < tof, message
+            if isinstance(direct, ValueError):
+                assert float(refusal(r1, r2, tof, mu, prograde, 0)[1]) >= float(bound)
+            outcomes.add("refused with the direct arc" if isinstance(direct, LambertProblem) else "refused")
+            continue
+        assert isinstance(direct, LambertProblem), direct
+        assert len(p.v1_list) == len(p.v2_list) == 2 * max_revs + 1
+        assert xyz(p.v1_list[0]) == xyz(direct.v1_list[0]) and xyz(p.v2_list[0]) == xyz(direct.v2_list[0])
+        outcomes.add("whole")
+    assert outcomes >= {"whole", "refused"}
+
+
+@pytest.mark.parametrize("tof", [1e9, 3e9, 5e9])
+def test_no_arc_is_left_out_of_a_list(tof):
+    """Once 9 arcs without the direct one, 5, then the left 5-revolution arc
+    alone were returned as the whole list."""
+    with pytest.raises(ValueError, match=r"^time of flight %s is too long for these positions and mu with "
+                                         r"max_revs 5: the solver reaches every time of flight up to 9\.45e\+08$"
+                                         % re.escape("%.6g" % tof)):
+        LambertProblem(Vector3(*OFF[0]), Vector3(*OFF[1]), tof, 1.0, True, 5)
+    p = LambertProblem(Vector3(*OFF[0]), Vector3(*OFF[1]), 9.45e8, 1.0, True, 5)
+    q = LambertProblem(Vector3(*OFF[0]), Vector3(*OFF[1]), 9.45e8, 1.0, True, 0)
+    assert len(p.v1_list) == 11 and xyz(p.v1_list[0]) == xyz(q.v1_list[0])
 
 
 # ---------------------------------------------------------------- close together, in any plane
@@ -561,6 +596,7 @@ def refusal(r1, r2, tof, mu, prograde, max_revs):
 
 
 OFF = ((1.0, 0.0, 0.0), (0.0, 1.2, 0.1))
+QUARTER_OFF = ((1.0, 0.0, 0.0), (0.7648421872844884, 0.6442176872376911, 0.0))
 
 OUT_OF_REACH = {
     # r1 and r2, time of flight, mu, max_revs: which end, the bound named
@@ -569,17 +605,22 @@ OUT_OF_REACH = {
     "subnormal mu": (OFF, 1.0, 5e-324, 0, "short", "1.02e+08"),
     "mu 1e-310": (OFF, 1.0, 1e-310, 0, "short", "22.7"),
     "1e10 s, 1.6e9 periods": (OFF, 1e10, 1.0, 0, "long", "9.45e+08"),
-    "1e10 s with max_revs 5": (OFF, 1e10, 1.0, 5, "long", "5.67e+09"),
+    "1e10 s with max_revs 5": (OFF, 1e10, 1.0, 5, "long", "9.45e+08"),
+    "1e9 s with max_revs 30 (9 arcs once, without the direct one)": (OFF, 1e9, 1.0, 30, "long", "9.45e+08"),
     "mu 1.7e308": (OFF, 1.0, 1.7e308, 0, "long", "7.25e-146"),
     "velocities beyond the doubles": (((1e-3, 0, 0), (0, 1.2e-3, 1e-4)), 1e-315, 1.7e308, 0, "short", "6.7e-312"),
     "every double too long": (((1e-150, 0, 0), (0, 1.2e-150, 1e-151)), 5e-324, 1.7e308, 0, "long", "7.25e-371"),
+    "1.4e-154 s (once 17% off)": (OFF, 1.4e-154, 1.0, 0, "short", "2.27e-154"),
+    "1e-309 s (once a speed of 1.3e154)": (QUARTER_OFF, 1e-309, 1.0, 0, "short", "8.39e-155"),
+    "1e-320 s (once a speed of 1.3e154)": (QUARTER_OFF, 1e-320, 1.0, 0, "short", "8.39e-155"),
 }
 
 
 @pytest.mark.parametrize("name", sorted(OUT_OF_REACH))
 def test_times_of_flight_out_of_reach_are_refused_by_name(name):
     """The refusal names the time of flight and the reach; a time of flight
-    at the bound it names is solved, one a little beyond it refused."""
+    at the bound it names is solved (exactly, at the short end), one a
+    little beyond it refused."""
     (r1, r2), tof, mu, max_revs, end, expected = OUT_OF_REACH[name]
     got, bound, message = refusal(r1, r2, tof, mu, True, max_revs)
     assert (got, bound) == (end, expected)
@@ -589,12 +630,14 @@ def test_times_of_flight_out_of_reach_are_refused_by_name(name):
         assert message.endswith(", below the least double")
         return
     bound = float(bound)
-    beyond = bound * 1.01 if end == "long" else bound / (1.01 if "velocities" in name else 4)
+    beyond = bound * 1.01 if end == "long" else bound / 1.01
     assert float(refusal(r1, r2, beyond, mu, True, max_revs)[1]) == bound
     p = LambertProblem(Vector3(*r1), Vector3(*r2), bound, mu, True, max_revs)
-    assert len(p.v1_list) >= 1
+    assert len(p.v1_list) == 2 * max_revs + 1
     if "velocities" in name:
         assert 1e307 < max(abs(c) for c in xyz(p.v1_list[0])) < math.inf
+    if end == "short":
+        assert_exact(p, r1, r2, bound, mu, True)
 
 
 @pytest.mark.parametrize("tof", [1e-160, 1e13])
@@ -611,8 +654,8 @@ def test_c_functions_refuse_as_lambert_problem_does(tof):
 def test_the_reach_a_refusal_names_is_reached(end):
     """In random planes, at any scale and with any revolutions allowed: a time
     of flight far beyond one end of the reach is refused naming the bound;
-    the bound itself is solved, a quarter of it (short) or 1% beyond it
-    (long) refused naming the same bound."""
+    the bound itself is solved, every arc asked for (exactly, at the short
+    end), and 1% beyond it refused naming the same bound."""
     rng = random.Random("reach " + end)
     for _ in range(25):
         u, w = _unit(rng), _unit(rng)
@@ -628,9 +671,197 @@ def test_the_reach_a_refusal_names_is_reached(end):
         assert got == end, message
         bound = float(bound)
         solved = LambertProblem(Vector3(*r1), Vector3(*r2), bound, mu, prograde, max_revs)
-        assert len(solved.v1_list) >= 1, message
-        beyond = bound / 4 if end == "short" else bound * 1.01
+        if end == "short":
+            assert_exact(solved, r1, r2, bound, mu, prograde)
+        else:
+            assert len(solved.v1_list) == 2 * max_revs + 1, message
+        beyond = bound / 1.01 if end == "short" else bound * 1.01
         assert refusal(r1, r2, beyond, mu, prograde, max_revs)[:2] == (end, "%.3g" % bound)
+
+
+# ---------------------------------------------------------------- tiny times of flight
+#
+# Below T of about 1e-30 the short way is the straight line, v1 = v2 =
+# (r2 - r1) / tof, to far within the rounding: gravity turns the velocity by
+# at most pi mu tof / (p c) over the chord c, p being its distance from the
+# centre (T^2 s^3 / (|r1 x r2| c) relative to the speed).  Elsewhere (the long
+# way, which swings round the centre, or a chord passing within a whisker
+# of it) the arc is computed again here in 100 digits.
+
+ULPS = 8 * 2.0**-52  # how far an answer may lie from the exact one, relative to its speed
+
+
+def straight_line(r1, r2, tof):
+    """(r2 - r1) / tof, each component rounded once."""
+    return [float((Fraction(b) - Fraction(a)) / Fraction(tof)) for a, b in zip(r1, r2)]
+
+
+def hyperbolic_arc(r1, r2, tof, mu, prograde):
+    """v1 and v2 of the zero-revolution hyperbolic arc, in 100-digit decimal
+    arithmetic from the exact inputs: Lancaster and Blanchard's T(x) solved
+    for x by regula falsi in 1/x, each difference that cancels formed as a
+    quotient."""
+    with localcontext() as ctx:
+        ctx.prec, ctx.Emax, ctx.Emin = 100, 10**6, -(10**6)
+        r1, r2, tof, mu = [Decimal(c) for c in r1], [Decimal(c) for c in r2], Decimal(tof), Decimal(mu)
+        dot = lambda a, b: sum(p * q for p, q in zip(a, b))
+        cross = lambda a, b: [a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]]
+        n1, n2 = dot(r1, r1).sqrt(), dot(r2, r2).sqrt()
+        d = [q - p for p, q in zip(r1, r2)]
+        c = dot(d, d).sqrt()
+        s = (n1 + n2 + c) / 2
+        h = cross(r1, r2)
+        hh, cos = dot(h, h), dot(r1, r2)
+        opc = n1 * n2 + cos if cos >= 0 else hh / (n1 * n2 - cos)  # n1 n2 (1 + cos)
+        omc = n1 * n2 - cos if cos <= 0 else hh / (n1 * n2 + cos)  # n1 n2 (1 - cos)
+        short_way = (h[2] >= 0) == prograde
+        lam = (opc / (n1 + n2 + c) / s).sqrt() * (1 if short_way else -1)
+        oml2, target = c / s, (2 * mu / s**3).sqrt() * tof
+
+        def time(x):
+            u, y = x * x - 1, (oml2 + lam * lam * x * x).sqrt()
+            e = oml2 / (y + lam * x) if lam > 0 else y - lam * x  # y - lambda x
+            z = u.sqrt() * e
+            a = (z + (z * z + 1).sqrt()).ln() / u.sqrt()
+            xly = oml2 * ((1 + lam * lam) * x * x - lam * lam) / (x + lam * y) if lam > 0 else x - lam * y
+            return (xly - a) / u, y
+
+        # T falls from T(1) toward 0 as x grows: T(1 / w) - target changes sign on (0, 1)
+        lo, hi = Decimal(0), 1 / (1 + Decimal(10) ** -40)
+        g_lo, g_hi = -target, time(1 / hi)[0] - target
+        assert g_hi > 0, "not a hyperbolic arc"
+        side = 0
+        while hi - lo > hi * Decimal(10) ** -90:
+            w = (lo * g_hi - hi * g_lo) / (g_hi - g_lo)
+            g = time(1 / w)[0] - target
+            if g == 0:
+                lo = hi = w
+            elif g > 0:
+                hi, g_hi, g_lo = w, g, g_lo / 2 if side > 0 else g_lo
+                side = 1
+            else:
+                lo, g_lo, g_hi = w, g, g_hi / 2 if side < 0 else g_hi
+                side = -1
+        x = 2 / (lo + hi)
+        y = time(x)[1]
+        gamma = (mu * s / 2).sqrt()
+        dr = n1 - n2  # 1 -+ rho, rho = dr / c, from c^2 - dr^2 = 2 n1 n2 (1 - cos)
+        omr = (c - dr) / c if dr <= 0 else 2 * omc / (c * (c + dr))
+        opr = (c + dr) / c if dr >= 0 else 2 * omc / (c * (c - dr))
+        zeta = y + lam * x if lam >= 0 else oml2 / (y - lam * x)  # y + lambda x
+        vr1, vr2 = gamma * (lam * y * omr - x * opr) / n1, -gamma * (lam * y * opr - x * omr) / n2
+        vt = gamma * (omr * opr).sqrt() * zeta
+        normal = [q / hh.sqrt() * (1 if short_way else -1) for q in h]
+        arrivals = []
+        for r, n, vr in ((r1, n1, vr1), (r2, n2, vr2)):
+            radial = [q / n for q in r]
+            arrivals.append([float(vr * a + vt / n * b) for a, b in zip(radial, cross(normal, radial))])
+        return arrivals
+
+
+def scaled_time(r1, r2, mu, T):
+    """The time of flight of dimensionless time T, sqrt(s^3 / (2 mu)) T, or
+    None beyond the normal doubles; any lengths and mu."""
+    s = (math.hypot(*r1) + math.hypot(*r2) + math.dist(r1, r2)) / 2
+    exponent = 1.5 * math.log10(s) - 0.5 * math.log10(2 * mu) + math.log10(T)
+    return 10**exponent if -300 < exponent < 300 else None
+
+
+def ulps_off(got, exact):
+    """The largest difference of components, relative to the speed."""
+    return max(abs(a - b) for a, b in zip(got, exact)) / math.hypot(*exact)
+
+
+def assert_exact(p, r1, r2, tof, mu, prograde):
+    """p's one solution is the arc computed in 100 digits, to within ULPS of its speed."""
+    assert len(p.v1_list) == len(p.v2_list) == 1
+    for got, exact in zip((p.v1_list[0], p.v2_list[0]), hyperbolic_arc(r1, r2, tof, mu, prograde)):
+        assert ulps_off(xyz(got), exact) <= ULPS, (r1, r2, tof, mu, prograde, xyz(got), exact)
+
+
+# Once up to 3.8e-5 off, where T's higher derivatives underflowed and a last
+# step went unchecked: r1, r2, time of flight (mu 1).
+ONCE_OFF = {
+    "a quarter turn in 1e-82": (((1.0, 0, 0), (0, 1.0, 0)), 1e-82),
+    "a quarter turn in 1e-108": (((1.0, 0, 0), (0, 1.0, 0)), 1e-108),
+    "half a degree": (((1.0, 0, 0), (0.9999658490319145, 0.008264548982389347, 0)), 8.295414308482937e-83),
+    "at the short reach": (OFF, 2.27e-154),
+}
+
+
+@pytest.mark.parametrize("name", sorted(ONCE_OFF))
+def test_once_off_tiny_times_of_flight_fly_the_straight_line(name):
+    (r1, r2), tof = ONCE_OFF[name]
+    p = LambertProblem(Vector3(*r1), Vector3(*r2), tof, 1.0, True, 0)
+    line = straight_line(r1, r2, tof)
+    assert ulps_off(xyz(p.v1_list[0]), line) <= ULPS and ulps_off(xyz(p.v2_list[0]), line) <= ULPS
+
+
+@pytest.mark.parametrize("degrees", [1e-6, 0.5, 90.0, 179.0, 180 - 1e-7])
+@pytest.mark.parametrize("ratio", [1.0, 1 + 1e-9, 2.5])
+def test_tiny_times_of_flight_fly_the_straight_line(degrees, ratio):
+    """The short way in random planes, lengths from 1e-140 to 1e140 and mu
+    from 1e-200 to 1e200, T from 1e-30 to the reach: the straight line to
+    within ULPS."""
+    rng = random.Random("straight %g %g" % (degrees, ratio))
+    for _ in range(12):
+        u = _unit(rng)
+        t = _unit(rng)
+        k = sum(a * b for a, b in zip(u, t))
+        t = [b - k * a for a, b in zip(u, t)]
+        t = [c / math.hypot(*t) for c in t]
+        angle = math.radians(degrees)
+        length = 10 ** rng.uniform(-140, 140)
+        r1 = [length * c for c in u]
+        r2 = [length * ratio * (math.cos(angle) * a + math.sin(angle) * b) for a, b in zip(u, t)]
+        prograde = (r1[0] * r2[1] - r1[1] * r2[0] >= 0)  # the short way
+        mu = 10 ** rng.uniform(-200, 200)
+        tof = scaled_time(r1, r2, mu, 10 ** rng.uniform(-150, -30))
+        if tof is None:
+            continue
+        try:
+            p = LambertProblem(Vector3(*r1), Vector3(*r2), tof, mu, prograde, 0)
+        except ValueError as e:
+            end, bound, message = refusal(r1, r2, tof, mu, prograde, 0)
+            assert end == "short" and float(bound) > tof, message
+            continue
+        line = straight_line(r1, r2, tof)
+        assert ulps_off(xyz(p.v1_list[0]), line) <= ULPS and ulps_off(xyz(p.v2_list[0]), line) <= ULPS
+
+
+@pytest.mark.parametrize("kind", ["any", "from 1e280 times closer in", "near 180 degrees"])
+def test_short_times_of_flight_are_right_or_refused(kind):
+    """Either way round, at any scale, T from 1e-160 to 1e-20: the arc
+    computed in 100 digits to within ULPS, or a refusal naming a reach above
+    the time of flight."""
+    rng = random.Random("short " + kind)
+    solved = 0
+    for _ in range(40):
+        u, w = _unit(rng), _unit(rng)
+        if kind == "from 1e280 times closer in":
+            r1, r2 = [10 ** rng.uniform(-150, -130) * c for c in u], [10 ** rng.uniform(130, 150) * c for c in w]
+        elif kind == "near 180 degrees":
+            length = 10 ** rng.uniform(-100, 100)
+            r1 = [length * c for c in u]
+            r2 = [-length * rng.uniform(0.5, 2.0) * (a + 10 ** rng.uniform(-11, -3) * b) for a, b in zip(u, w)]
+        else:
+            length = 10 ** rng.uniform(-100, 100)
+            r1 = [length * c for c in u]
+            r2 = [length * rng.choice([1.0, 1 + 1e-9, rng.uniform(0.3, 3.0)]) * c for c in w]
+        mu = 10 ** max(-300.0, min(300.0, 3 * math.log10(math.hypot(*r1)) + rng.uniform(-60, 60)))
+        prograde = rng.random() < 0.5
+        tof = scaled_time(r1, r2, mu, 10 ** rng.uniform(-160, -20))
+        if tof is None:
+            continue
+        try:
+            p = LambertProblem(Vector3(*r1), Vector3(*r2), tof, mu, prograde, 0)
+        except ValueError:
+            end, bound, message = refusal(r1, r2, tof, mu, prograde, 0)
+            assert end == "short" and float(bound) > tof, message
+            continue
+        assert_exact(p, r1, r2, tof, mu, prograde)
+        solved += 1
+    assert solved >= 20
 
 
 def test_velocities_scale_exactly_where_the_largest_would_overflow_on_the_way():

@@ -383,8 +383,16 @@ struct Frame {
     // times 2^(-er/2): the velocities come out those of the positions given
     double r1n, r2n, gamma;
     double omr, opr, sigma;   // 1 - rho, 1 + rho, sqrt(1 - rho^2) with rho = (|r1| - |r2|) / c
+    // Where gamma lies below kLow, the power of two that lifts it to [1, 2); else 0.  The products
+    // with gamma would lose digits below the least normal double before the division by a length
+    // brings them back: lambda and sigma fall to 1e-150 as the lengths' ratio grows to 1e300, and
+    // a tiny mu against long lengths makes gamma tiny too.  With gamma at 2^-400 and above, every
+    // product stays a normal double.
+    static constexpr double kLow = 0x1p-400;
+    int lift;
 
     bool velocities(const Problem &p, double x, Solution &s) const {
+        if (lift) return lifted(p, x, s);
         const double y = std::sqrt(p.oml2 + p.lambda * p.lambda * x * x), ly = p.lambda * y;
         const double vr1 = gamma * (ly * omr - x * opr) / r1n, vr2 = -gamma * (ly * opr - x * omr) / r2n;
         const double vt = gamma * sigma * p.zeta(x, y);
@@ -393,6 +401,20 @@ struct Frame {
             s.v2[i] = vr2 * ir2[i] + vt / r2n * it2[i];
         }
         return finite(s.v1) && finite(s.v2);
+    }
+
+    // velocities() with gamma lifted, scaled back down by the same power of two
+    bool lifted(const Problem &p, double x, Solution &s) const {
+        Frame up = *this;
+        up.gamma *= power_of_two(lift);
+        up.lift = 0;
+        if (!up.velocities(p, x, s)) return false;
+        const double down = power_of_two(-lift);
+        for (int i = 0; i < 3; ++i) {
+            s.v1[i] *= down;
+            s.v2[i] *= down;
+        }
+        return true;
     }
 };
 
@@ -499,6 +521,7 @@ inline Error prepare(const Vec &r1_in, const Vec &r2_in, double tof, double mu, 
     f.r1n = r1n;
     f.r2n = r2n;
     f.gamma = std::sqrt(0.5 * mu_s * s) * power_of_two((em - er) / 2);
+    f.lift = f.gamma < Frame::kLow ? -exponent(f.gamma) : 0;
     // |r1| - |r2| as (|r1|^2 - |r2|^2) / (|r1| + |r2|): within a few units of
     // c's last place even where the two lengths nearly agree
     const Vec sum{r1[0] + r2[0], r1[1] + r2[1], r1[2] + r2[2]};
@@ -720,7 +743,7 @@ Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prog
             x0 = std::pow(T / t00, kLn2 / std::log(t1 / t00)) - 1.0;
         if (!(x0 > -1.0) || !std::isfinite(x0)) x0 = 0.0;
         // only so short a time of flight has an x so large that gamma x can overflow
-        if (!p.root(0.0, -1.0, false, HUGE_VAL, false, x0, true, x) ||
+        if (!p.root(0.0, -1.0, false, HUGE_VAL, false, x0, true, x) || !(x <= kFarthest) ||
             (!f.velocities(p, x, sol) && !rescaled_velocities(f, p, x, sol)))
             return unreached(p, f, max_revs);
         if (!sink.add(sol)) return Error::stopped;
