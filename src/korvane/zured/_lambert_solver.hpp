@@ -17,9 +17,9 @@
 // close in on it, a last Halley step is taken without evaluating T again
 // where its error is known to be below T's rounding, and bisection keeps
 // every step inside a bracket of the root.  Where T lies above T(0), x = 0
-// brackets both roots of a revolution count.  How far T may go before no
-// double resolves a root is worked out only once a solve has found none, to
-// name it in the refusal.
+// brackets both roots of a revolution count.  A solve returns every arc
+// asked for or none: where one of them has no root in doubles, it is
+// refused, and only then is the reach worked out, to name it.
 //
 // x resolves every arc of a revolution count evenly, where the universal
 // variable crowds the small-angle and near-360-degree arcs against the ends of
@@ -79,6 +79,12 @@ inline const char *message(Error e) {
 inline bool finite(const Vec &v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
 
 namespace detail {
+
+#if defined(__GNUC__)
+#define KV_LAMBERT_COLD __attribute__((cold, noinline))
+#else
+#define KV_LAMBERT_COLD
+#endif
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kEps = DBL_EPSILON;
@@ -243,9 +249,10 @@ struct Problem {
     // is down to neighbouring doubles, the better of the two.  There is none
     // where one of them is a singular end (the root lies beyond the last
     // double) or where neighbouring doubles step T by more than kCoarse of it
-    // (beside x = -1 or 1, after millennia of flight); a root pinned to 1e-10
-    // of the time still keeps an orbit within centimetres per day.  The 300
-    // evaluations are far more than any root takes; they only bound a fault.
+    // (beside x = -1 or 1, after millennia of flight), nor on a residual that
+    // is not finite; a root pinned to 1e-10 of the time still keeps an orbit
+    // within centimetres per day.  The 300 evaluations are far more than any
+    // root takes; they only bound a fault.
     bool root(double mpi, double lo, bool lo_known, double hi, bool hi_known, double x, bool falling,
               double &out) const {
         double best = NAN, best_g = HUGE_VAL, g_lo = HUGE_VAL, g_hi = HUGE_VAL;
@@ -355,7 +362,7 @@ inline double two_thirds_power(long n) {
 // The error of a branch's first guesses, count by count: the ratio of the
 // root's chi = (1 + x) / (1 - x) to the guess's, extrapolated to the next
 // count from the last three (constant, linear, then quadratic in its
-// logarithm).  A branch that lost a root starts afresh.
+// logarithm).  A ratio that is no positive finite number starts afresh.
 struct Trend {
     double latest = 1.0, previous = 1.0, earlier = 1.0;  // the last three ratios
     int n = 0;
@@ -541,13 +548,17 @@ inline Error prepare(const Vec &r1_in, const Vec &r2_in, double tof, double mu, 
     return Error::none;
 }
 
-// The solver's reach in T, worked out only once a solve has found no root.
+// The solver's reach in T, worked out only once a solve is refused.
 //
 // Short times lie on the hyperbolic side, where T falls as about
 // (1 - lambda |lambda|) / x.  Every term of T(x) is a double up to x = 2^511.5
 // at least; the first guess lies at most 18% above the root, and no step goes
-// above it, so the steps reach every root up to kFarthest.  Beyond the
-// largest x whose velocities are doubles, the arc is no double either.
+// above it, so the steps reach every root up to kFarthest, and solve() takes
+// none beyond it: every T from T(kFarthest) is answered, none below.  From
+// kSmooth on each step is Newton's and checked by evaluating T, so that the
+// root is as exact there as anywhere; the velocities, some gamma x over the
+// lengths, follow it.  Beyond the largest x whose velocities are doubles, the
+// arc is no double either.
 constexpr double kFarthest = 0x1p511;
 
 struct Shortest {
@@ -607,8 +618,10 @@ inline double longest(const Problem &p, long max_revs) {
     return max_revs > 0 ? std::fmin(direct, reach(p, kPi, 1.0)) : direct;
 }
 
-// Why a solve found no root: its T beyond one end of the reach, else no_convergence.
-inline Error unreached(const Problem &p, const Frame &f, long max_revs) {
+// Why a solve missed a root: its T beyond one end of the reach, else
+// no_convergence.  Apart from solve(), so that its loops stay as tight as
+// without it.
+KV_LAMBERT_COLD inline Error unreached(const Problem &p, const Frame &f, long max_revs) {
     if (p.tstar < shortest(p, f).t) return Error::too_short;
     if (p.tstar > longest(p, max_revs)) return Error::too_long;
     return Error::no_convergence;
@@ -698,9 +711,11 @@ inline Explanation explain(Error e, const Vec &r1, const Vec &r2, double tof, do
 // before the one at the larger x, while the time of flight reaches that N's
 // minimum.  `prograde`: the transfer angle is below 180 degrees when the z
 // component of r1 x r2 is positive or zero, above it otherwise; retrograde
-// the reverse.  A root that no double can represent is left out; only when
-// none is left does the solve fail: with Error::too_short or too_long where
-// the time of flight lies beyond the solver's reach, else no_convergence.
+// the reverse.  The list is whole or the solve fails: where any arc asked for
+// has no root that doubles resolve, with Error::too_short or too_long where
+// the time of flight lies beyond the solver's reach (the least over every
+// arc asked for), else no_convergence.  The sink may have been handed some
+// solutions by then; a failed solve's are not to be used.
 //
 // The sink has `bool add(const Solution &)`, and `bool poll()`, asked every
 // few hundred revolution counts; either returning false stops the solve with

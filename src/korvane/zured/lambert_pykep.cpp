@@ -205,8 +205,10 @@ constexpr const char *kDoc =
     "revolutions an arc may make. v1_list and v2_list hold the velocities at r1 and r2:\n"
     "the zero-revolution solution first, then for each number of revolutions up to\n"
     "max_revs that the time of flight allows its two solutions, the left branch before\n"
-    "the right (the one of the smaller semi-major axis first). An arc whose time of\n"
-    "flight no double resolves (beside the parabola, after millennia) is left out.\n"
+    "the right (the one of the smaller semi-major axis first). The list is whole or\n"
+    "refused: a time of flight beyond the solver's reach for any arc asked for (too\n"
+    "short for the doubles, or so long that neighbouring doubles no longer resolve\n"
+    "an arc) raises ValueError naming the reach.\n"
     "Each position must be between 1e-150 and 1e+150 long.";
 
 bool exec_module(PyObject *m) {
