@@ -883,6 +883,28 @@ def test_velocities_scale_exactly_where_the_largest_would_overflow_on_the_way():
         assert xyz(w1) + xyz(w2) == [math.ldexp(c, lengths - times) for c in xyz(v1) + xyz(v2)]
 
 
+# Lengths 1e250 apart and a tiny mu: sqrt(mu s) times the small terms of
+# the velocity at r1 (lambda and sqrt(1 - rho^2) some 1e-125) falls below the
+# normal doubles before the division by |r1| brings it back; that velocity
+# once came out 0 or short of digits.
+TINY_GAMMA = ((-1.9342502067356125e-150, 9.4095336150657241e-151, -3.5892434580203387e-150),
+              (-2.6938331285257206e+99, -3.1352657218978654e+98, -1.7718103053300309e+99),
+              5.5081510412889445e+305, 1.0079914696108891e-303)
+
+
+@pytest.mark.parametrize("max_revs", [0, 30])
+def test_velocities_keep_their_digits_where_the_scale_is_tiny(max_revs):
+    """The same problem with times times 2^-300 and mu times 2^600, whose
+    scale is no longer tiny: every velocity exactly 2^300 times over."""
+    r1, r2, tof, mu = TINY_GAMMA
+    tiny = LambertProblem(Vector3(*r1), Vector3(*r2), tof, mu, True, max_revs)
+    lifted = LambertProblem(Vector3(*r1), Vector3(*r2), math.ldexp(tof, -300), math.ldexp(mu, 600), True, max_revs)
+    assert len(tiny.v1_list) == 2 * max_revs + 1
+    assert min(math.hypot(*xyz(v)) for v in tiny.v1_list) > 1e-80
+    for a, b in zip(tiny.v1_list + tiny.v2_list, lifted.v1_list + lifted.v2_list):
+        assert [math.ldexp(c, 300) for c in xyz(a)] == xyz(b)
+
+
 @pytest.mark.parametrize(
     "r1, r2, tof, mu, max_revs, message",
     [

@@ -184,15 +184,18 @@ struct Problem {
         return lx < 0 ? oml2 / (y - lx) : y + lx;
     }
 
-    // Beyond |x| = kSmooth, where T is some 1e-30 and below, y^5 in T''' and
-    // the powers 1/x^3 and 1/x^4 that T'' and T''' fall as head for the
-    // ends of the doubles (T''' underflows near x = 1e77, y^5 overflows near
-    // 1e61): there only T' is formed, and the steps are Newton's.
+    // Far out on the hyperbolic side, where T is some 1e-30 and below, y^5 in
+    // T''' and the powers 1/x^3 and 1/x^4 that T'' and T''' fall as head for
+    // the ends of the doubles (y^5 overflows near x = 1e61, T''' underflows
+    // near 1e77).  A zero-revolution root whose first guess lies beyond
+    // kSmooth, 2^100 short of that, is sought with T' alone (kFar): by
+    // Newton's steps, each checked by evaluating T.
     static constexpr double kSmooth = 0x1p100;
 
     // T at x for m revolutions, mpi = m pi, and its first three derivatives
-    // where `derivatives` (T' alone beyond kSmooth).  `err` allows four units
-    // in the last place for the rounding of each of the two terms a and b.
+    // where `derivatives` (T' alone where kFar).  `err` allows four units in
+    // the last place for the rounding of each of the two terms a and b.
+    template <bool kFar = false>
     void time(double x, double mpi, bool derivatives, Times &out) const {
         const double u = (1.0 - x) * (1.0 + x), l2 = lambda * lambda;
         const double y = std::sqrt(oml2 + l2 * x * x), e = eta(x, y);
@@ -230,7 +233,7 @@ struct Problem {
                                  : 2.0 * (l3x - y) / y;
         const double y2 = y * y, l3 = l2 * lambda;
         out.dt = (3.0 * out.t * x + w) / u;
-        if (!(x <= kSmooth)) return;
+        if (kFar) return;
         out.d2t = (3.0 * out.t + 5.0 * x * out.dt + 2.0 * oml2 * l3 / (y2 * y)) / u;
         out.d3t = (7.0 * x * out.d2t + 8.0 * out.dt - 6.0 * oml2 * l3 * l2 * x / (y2 * y2 * y)) / u;
     }
@@ -242,7 +245,7 @@ struct Problem {
     // the bracket; the step from it is Householder's fourth-order one, or
     // Halley's where that would leave the bracket, or bisection where Halley's
     // would (a doubling of x toward hi = inf); Newton's stands in for Halley's
-    // where T'' is not formed.  A Halley step that settled() vouches for ends
+    // where T'' is not formed (kFar, see time()).  A Halley step that settled() vouches for ends
     // the search without another evaluation, and a step below one unit in the
     // last place goes to the neighbouring double instead.  The root is the
     // first x whose residual lies within T's own rounding or, once the bracket
@@ -253,19 +256,21 @@ struct Problem {
     // is not finite; a root pinned to 1e-10 of the time still keeps an orbit
     // within centimetres per day.  The 300 evaluations are far more than any
     // root takes; they only bound a fault.
+    template <bool kFar = false>
     bool root(double mpi, double lo, bool lo_known, double hi, bool hi_known, double x, bool falling,
               double &out) const {
         double best = NAN, best_g = HUGE_VAL, g_lo = HUGE_VAL, g_hi = HUGE_VAL;
         bool crawled = false;  // the last step went to a neighbouring double
         for (int it = 0; it < 300; ++it) {
             Times t;
-            time(x, mpi, true, t);
+            time<kFar>(x, mpi, true, t);
             if (std::isnan(t.t)) return false;
             const double g = t.t - tstar;  // +inf where T overflows
             if (std::fabs(g) < best_g) { best_g = std::fabs(g); best = x; }
             if (std::fabs(g) <= t.err) {
                 // an infinite residual within an infinite rounding is no root
-                if (!std::isfinite(g)) return false;
+                // (T overflows only as x nears 2^512, far out)
+                if (kFar && !std::isfinite(g)) return false;
                 out = x;
                 return true;
             }
@@ -390,16 +395,18 @@ struct Frame {
     // times 2^(-er/2): the velocities come out those of the positions given
     double r1n, r2n, gamma;
     double omr, opr, sigma;   // 1 - rho, 1 + rho, sqrt(1 - rho^2) with rho = (|r1| - |r2|) / c
-    // Where gamma lies below kLow, the power of two that lifts it to [1, 2); else 0.  The products
-    // with gamma would lose digits below the least normal double before the division by a length
-    // brings them back: lambda and sigma fall to 1e-150 as the lengths' ratio grows to 1e300, and
-    // a tiny mu against long lengths makes gamma tiny too.  With gamma at 2^-400 and above, every
-    // product stays a normal double.
+    // Where gamma lies below kLow, the products with it would lose digits
+    // below the least normal double before the division by a length brings
+    // them back: lambda and sigma fall to 1e-150 as the lengths' ratio grows
+    // to 1e300, and a tiny mu against long lengths makes gamma tiny too.
+    // From 2^-400 on, every product stays a normal double; below it, gamma
+    // is lifted to [1, 2) by a power of two and the velocities scaled back.
     static constexpr double kLow = 0x1p-400;
-    int lift;
 
+    // The velocities at the root x, and whether they are doubles; kLow: lift gamma first.
+    template <bool kLow = false>
     bool velocities(const Problem &p, double x, Solution &s) const {
-        if (lift) return lifted(p, x, s);
+        if (kLow) return lifted(p, x, s);
         const double y = std::sqrt(p.oml2 + p.lambda * p.lambda * x * x), ly = p.lambda * y;
         const double vr1 = gamma * (ly * omr - x * opr) / r1n, vr2 = -gamma * (ly * opr - x * omr) / r2n;
         const double vt = gamma * sigma * p.zeta(x, y);
@@ -410,18 +417,24 @@ struct Frame {
         return finite(s.v1) && finite(s.v2);
     }
 
-    // velocities() with gamma lifted, scaled back down by the same power of two
+    // velocities() with gamma lifted, scaled back down by the same power of
+    // two; where the lifted ones overflow, the products are far from small
     bool lifted(const Problem &p, double x, Solution &s) const {
+        const int lift = -exponent(gamma);
         Frame up = *this;
         up.gamma *= power_of_two(lift);
-        up.lift = 0;
-        if (!up.velocities(p, x, s)) return false;
+        if (!up.velocities(p, x, s)) return velocities(p, x, s);
         const double down = power_of_two(-lift);
         for (int i = 0; i < 3; ++i) {
             s.v1[i] *= down;
             s.v2[i] *= down;
         }
         return true;
+    }
+
+    // velocities() or lifted(), as gamma needs: for the paths apart from the search
+    bool any_velocities(const Problem &p, double x, Solution &s) const {
+        return gamma < kLow ? lifted(p, x, s) : velocities(p, x, s);
     }
 };
 
@@ -433,7 +446,7 @@ inline bool rescaled_velocities(Frame f, const Problem &p, double x, Solution &s
     const int n = exponent(larger(f.r1n, f.r2n));
     if (n <= 0) return false;
     f.gamma *= power_of_two(-n);
-    if (!f.velocities(p, x, s)) return false;
+    if (!f.any_velocities(p, x, s)) return false;
     const double up = power_of_two(n);
     for (int i = 0; i < 3; ++i) {
         s.v1[i] *= up;
@@ -528,7 +541,6 @@ inline Error prepare(const Vec &r1_in, const Vec &r2_in, double tof, double mu, 
     f.r1n = r1n;
     f.r2n = r2n;
     f.gamma = std::sqrt(0.5 * mu_s * s) * power_of_two((em - er) / 2);
-    f.lift = f.gamma < Frame::kLow ? -exponent(f.gamma) : 0;
     // |r1| - |r2| as (|r1|^2 - |r2|^2) / (|r1| + |r2|): within a few units of
     // c's last place even where the two lengths nearly agree
     const Vec sum{r1[0] + r2[0], r1[1] + r2[1], r1[2] + r2[2]};
@@ -569,7 +581,7 @@ struct Shortest {
 inline Shortest shortest(const Problem &p, const Frame &f) {
     Solution s;
     double x = kFarthest;
-    const bool speeds = !f.velocities(p, x, s) && !rescaled_velocities(f, p, x, s);
+    const bool speeds = !f.any_velocities(p, x, s) && !rescaled_velocities(f, p, x, s);
     if (speeds) {
         // the velocities grow with x there: the last x of finite ones, by
         // bisection of the bit patterns, which order the positive doubles
@@ -580,7 +592,7 @@ inline Shortest shortest(const Problem &p, const Frame &f) {
         while (hi - lo > 1) {
             const uint64_t mid = lo + (hi - lo) / 2;
             std::memcpy(&x, &mid, sizeof x);
-            (f.velocities(p, x, s) || rescaled_velocities(f, p, x, s) ? lo : hi) = mid;
+            (f.any_velocities(p, x, s) || rescaled_velocities(f, p, x, s) ? lo : hi) = mid;
         }
         std::memcpy(&x, &lo, sizeof x);
     }
@@ -720,6 +732,15 @@ inline Explanation explain(Error e, const Vec &r1, const Vec &r2, double tof, do
 // The sink has `bool add(const Solution &)`, and `bool poll()`, asked every
 // few hundred revolution counts; either returning false stops the solve with
 // Error::stopped, the sink holding why.
+namespace detail {
+template <bool kLow, class Sink>
+Error arcs(const Transfer &tr, long max_revs, Sink &sink);
+template <class Sink>
+KV_LAMBERT_COLD Error low_arcs(const Transfer &tr, long max_revs, Sink &sink) {
+    return arcs<true>(tr, max_revs, sink);
+}
+} // namespace detail
+
 template <class Sink>
 Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prograde, long max_revs, Sink &sink) {
     using namespace detail;
@@ -731,11 +752,34 @@ Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prog
     const Error wrong = prepare(r1_in, r2_in, tof, mu, prograde, tr);
     if (wrong != Error::none) return wrong;
     const Problem &p = tr.p;
-    const Frame &f = tr.f;
     // T is the same in any units: where it is no double, neither is any scale of the problem
     if (!(p.tstar > 0)) return Error::too_short;
     if (!std::isfinite(p.tstar)) return Error::too_long;
+    return tr.f.gamma < Frame::kLow ? low_arcs(tr, max_revs, sink) : arcs<false>(tr, max_revs, sink);
+}
 
+namespace detail {
+// The one arc of a time of flight so short that the first guess lies beyond
+// kSmooth (or beyond the doubles), far below the least time of a revolution:
+// the root by Newton's steps (see Problem::time()), none beyond kFarthest.
+template <bool kLow, class Sink>
+KV_LAMBERT_COLD Error far_arc(const Transfer &tr, double x0, long max_revs, Sink &sink) {
+    const Problem &p = tr.p;
+    const Frame &f = tr.f;
+    Solution sol;
+    double x;
+    if (!p.root<true>(0.0, -1.0, false, HUGE_VAL, false, x0, true, x) || !(x <= kFarthest) ||
+        (!f.velocities<kLow>(p, x, sol) && !rescaled_velocities(f, p, x, sol)))
+        return unreached(p, f, max_revs);
+    return sink.add(sol) ? Error::none : Error::stopped;
+}
+
+// solve() once the problem is ready, for a gamma below Frame::kLow and for
+// one above it apart, so that the search pays nothing for the difference.
+template <bool kLow, class Sink>
+Error arcs(const Transfer &tr, long max_revs, Sink &sink) {
+    const Problem &p = tr.p;
+    const Frame &f = tr.f;
     const double lambda = p.lambda, T = p.tstar;
     const double sq = std::sqrt(p.oml2);
     const double t00 = std::atan2(sq, lambda) + lambda * sq;  // T(0) with no revolution
@@ -752,14 +796,15 @@ Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prog
         double x0;
         if (T >= t00)
             x0 = std::pow(t00 / T, 2.0 / 3.0) - 1.0;
-        else if (T <= t1)
+        else if (T <= t1) {
             x0 = t1 * (t1 - T) / (0.4 * (1.0 - lambda * lambda * lambda * lambda * lambda) * T) + 1.0;
-        else
+            if (!(x0 <= Problem::kSmooth)) return far_arc<kLow>(tr, x0, max_revs, sink);
+        } else
             x0 = std::pow(T / t00, kLn2 / std::log(t1 / t00)) - 1.0;
         if (!(x0 > -1.0) || !std::isfinite(x0)) x0 = 0.0;
         // only so short a time of flight has an x so large that gamma x can overflow
-        if (!p.root(0.0, -1.0, false, HUGE_VAL, false, x0, true, x) || !(x <= kFarthest) ||
-            (!f.velocities(p, x, sol) && !rescaled_velocities(f, p, x, sol)))
+        if (!p.root(0.0, -1.0, false, HUGE_VAL, false, x0, true, x) ||
+            (!f.velocities<kLow>(p, x, sol) && !rescaled_velocities(f, p, x, sol)))
             return unreached(p, f, max_revs);
         if (!sink.add(sol)) return Error::stopped;
     }
@@ -799,17 +844,18 @@ Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prog
         // the left root lies in (-1, split), where T falls; the right one in (split, 1)
         if (!(xl > -1.0 && xl < split)) xl = 0.5 * (split - 1.0);
         if (!(xr > split && xr < 1.0)) xr = 0.5 * (split + 1.0);
-        if (!p.root(mp, -1.0, false, split, true, xl, true, x) || !f.velocities(p, x, sol))
+        if (!p.root(mp, -1.0, false, split, true, xl, true, x) || !f.velocities<kLow>(p, x, sol))
             return unreached(p, f, max_revs);
         if (!sink.add(sol)) return Error::stopped;
         left.add((1.0 + x) / (1.0 - x) / gl);
-        if (!p.root(mp, split, true, 1.0, false, xr, false, x) || !f.velocities(p, x, sol))
+        if (!p.root(mp, split, true, 1.0, false, xr, false, x) || !f.velocities<kLow>(p, x, sol))
             return unreached(p, f, max_revs);
         if (!sink.add(sol)) return Error::stopped;
         right.add((1.0 + x) / (1.0 - x) / gr);
     }
     return Error::none;
 }
+} // namespace detail
 
 // Every solution into `out`, in the order above.
 inline Error solve(const Vec &r1, const Vec &r2, double tof, double mu, bool prograde, long max_revs,
