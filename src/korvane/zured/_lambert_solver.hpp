@@ -16,7 +16,9 @@
 // guesses showed over the counts before); fourth-order Householder steps
 // close in on it, a last Halley step is taken without evaluating T again
 // where its error is known to be below T's rounding, and bisection keeps
-// every step inside a bracket of the root.  Where T lies above T(0), x = 0
+// every step inside a bracket of the root; far out on the hyperbolic side,
+// where T'' and T''' leave the doubles, every step is Newton's and checked by
+// evaluating T.  Where T lies above T(0), x = 0
 // brackets both roots of a revolution count.  A solve returns every arc
 // asked for or none: where one of them has no root in doubles, it is
 // refused, and only then is the reach worked out, to name it.
@@ -188,7 +190,7 @@ struct Problem {
     // T''' and the powers 1/x^3 and 1/x^4 that T'' and T''' fall as head for
     // the ends of the doubles (y^5 overflows near x = 1e61, T''' underflows
     // near 1e77).  A zero-revolution root whose first guess lies beyond
-    // kSmooth, 2^100 short of that, is sought with T' alone (kFar): by
+    // kSmooth, some 2^100 short of that, is sought with T' alone (kFar): by
     // Newton's steps, each checked by evaluating T.
     static constexpr double kSmooth = 0x1p100;
 
@@ -566,11 +568,11 @@ inline Error prepare(const Vec &r1_in, const Vec &r2_in, double tof, double mu, 
 // (1 - lambda |lambda|) / x.  Every term of T(x) is a double up to x = 2^511.5
 // at least; the first guess lies at most 18% above the root, and no step goes
 // above it, so the steps reach every root up to kFarthest, and solve() takes
-// none beyond it: every T from T(kFarthest) is answered, none below.  From
-// kSmooth on each step is Newton's and checked by evaluating T, so that the
-// root is as exact there as anywhere; the velocities, some gamma x over the
-// lengths, follow it.  Beyond the largest x whose velocities are doubles, the
-// arc is no double either.
+// none beyond it: every T from T(kFarthest) is answered, none below.  Where
+// the first guess lies beyond kSmooth each step is Newton's and checked by
+// evaluating T, so that the root is as exact there as anywhere; the
+// velocities, some gamma x over the lengths, follow it.  Beyond the largest x
+// whose velocities are doubles, the arc is no double either.
 constexpr double kFarthest = 0x1p511;
 
 struct Shortest {
