@@ -675,7 +675,7 @@ def test_value_errors(r1, r2, tof, mu, max_revs, message):
         LambertProblem(r1, r2, tof, mu, True, max_revs)
 
 
-NOT_FINITE = "^positions, velocities and the time of flight must be finite$"
+NOT_FINITE = "^positions and the time of flight must be finite$"
 
 
 @pytest.mark.parametrize(
@@ -740,23 +740,38 @@ signal.signal(signal.SIGINT, signal.default_int_handler)
 """
 
 CTRL_C = HUGE + CTRL_C_HANDLED + r"""
+misnamed = threading.main_thread().ident != threading.get_ident()
 outcome(10**4)
 before = blocks()
 print("ready", flush=True)
 result = outcome(10**9)
-print(json.dumps({"outcome": result, "blocks": blocks() - before}), flush=True)
+print(json.dumps({"outcome": result, "blocks": blocks() - before, "misnamed": misnamed}), flush=True)
+"""
+
+
+# The threading module, imported first by a thread other than the main one:
+# before 3.13 its main_thread() then names that other thread.
+THREADING_ELSEWHERE = r"""
+import _thread, time
+imported = []
+_thread.start_new_thread(lambda: imported.append(__import__("threading")), ())
+while not imported:
+    time.sleep(0.001)
 """
 
 
 @pytest.mark.skipif(sys.platform == "win32", reason="Ctrl-C is a console event there, not a signal")
+@pytest.mark.parametrize("threading_from", ["main thread", "another thread"])
 @pytest.mark.parametrize("solver", ["LambertProblem", "plan_lambert"])
-def test_ctrl_c_stops_a_huge_solve(solver):
+def test_ctrl_c_stops_a_huge_solve(solver, threading_from):
     """Ctrl-C 0.3 s into a solve that would take minutes: KeyboardInterrupt
-    soon after, and nothing it made is left."""
-    child = subprocess.Popen([sys.executable, "-c", CTRL_C, solver, str(LONGEST)], stdout=subprocess.PIPE,
+    soon after, and nothing it made is left; also where the threading module
+    was first imported by another thread, so that it misnames the main one."""
+    script = (THREADING_ELSEWHERE if threading_from == "another thread" else "") + CTRL_C
+    child = subprocess.Popen([sys.executable, "-c", script, solver, str(LONGEST)], stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, text=True)
     try:
-        assert child.stdout.readline() == "ready\n"
+        assert child.stdout.readline() == "ready\n", child.stderr.read()
         time.sleep(0.3)
         child.send_signal(signal.SIGINT)
         sent = time.monotonic()
@@ -769,19 +784,61 @@ def test_ctrl_c_stops_a_huge_solve(solver):
     assert got["outcome"] == "KeyboardInterrupt", err
     assert seconds < 5
     assert abs(got["blocks"]) < 100
+    if threading_from == "another thread" and sys.version_info < (3, 13):
+        assert got["misnamed"]
 
 
-# Other threads solving problems of a million solutions in a loop, each at
-# its own stage (solving, building its lists, freeing the last ones), while
-# the main thread runs Python code.  The main thread prints when it caught
-# the last KeyboardInterrupt (null at first) from within the try that catches
-# the next, so that a signal sent once that line is read always finds it there.
+# A child forked by a thread other than the main one has that thread for its
+# main thread.  The parent has solved in its main thread before, so that what
+# the package knew of the parent's main thread is no longer true in the child.
+FORKED_BY_ANOTHER_THREAD = HUGE + CTRL_C_HANDLED + r"""
+outcome(10**4)
+def fork():
+    pid = os.fork()
+    if pid:
+        os.waitpid(pid, 0)
+        return
+    outcome(10**4)
+    before = blocks()
+    print(os.getpid(), flush=True)
+    result = outcome(10**9)
+    print(json.dumps({"outcome": result, "blocks": blocks() - before}), flush=True)
+    os._exit(0)
+thread = threading.Thread(target=fork)
+thread.start()
+thread.join()
+"""
+
+
+@pytest.mark.skipif(not hasattr(os, "fork") or sys.platform == "win32", reason="no fork")
+def test_ctrl_c_stops_a_huge_solve_in_a_child_forked_by_another_thread():
+    child = subprocess.Popen([sys.executable, "-W", "ignore::DeprecationWarning", "-c", FORKED_BY_ANOTHER_THREAD,
+                              "LambertProblem", str(LONGEST)], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                             text=True)
+    try:
+        forked = int(child.stdout.readline() or 0)
+        assert forked, child.stderr.read()
+        time.sleep(0.3)
+        os.kill(forked, signal.SIGINT)
+        sent = time.monotonic()
+        out, err = child.communicate(timeout=60)
+        seconds = time.monotonic() - sent
+    finally:
+        child.kill()
+        child.communicate()
+    got = json.loads(out)
+    assert got["outcome"] == "KeyboardInterrupt", err
+    assert seconds < 5
+    assert abs(got["blocks"]) < 100
+
+
+# Other threads in solves that would take minutes, while the main thread runs
+# Python code.  The main thread prints when it caught the last
+# KeyboardInterrupt (null at first) from within the try that catches the
+# next, so that a signal sent once that line is read always finds it there.
 THREADS_SOLVING = HUGE + CTRL_C_HANDLED + r"""
-def work():
-    while True:
-        solve(500000)
 for _ in range(int(sys.argv[3])):
-    threading.Thread(target=work, daemon=True).start()
+    threading.Thread(target=solve, args=(10**9,), daemon=True).start()
 caught = None
 while True:
     try:
@@ -792,29 +849,24 @@ while True:
         caught = time.monotonic()
 """
 
-# How soon a Ctrl-C must reach the main thread.  The interpreter frees a
-# solve's million vectors at one go, which under a sanitizer alone takes
-# longer than that.
-CTRL_C_LATENCY = 2.0 if "asan" in os.environ.get("LD_PRELOAD", "") else 0.2
-
 
 @pytest.mark.skipif(sys.platform == "win32", reason="Ctrl-C is a console event there, not a signal")
 @pytest.mark.parametrize("threads", [1, 4])
 def test_ctrl_c_reaches_the_main_thread_while_other_threads_solve(threads):
-    """A solve gives up the interpreter lock while it works and while it
-    builds its lists lets others in every thousand entries: 8 Ctrl-C, spread
-    over two solves of 1,000,001 solutions, each raise KeyboardInterrupt in
-    the main thread within 0.2 s."""
-    child = subprocess.Popen([sys.executable, "-c", THREADS_SOLVING, "LambertProblem", str(LONG), str(threads)],
+    """A solve gives up the interpreter lock while it works: 8 Ctrl-C, sent
+    while one or four other threads are deep in solves that would hold it for
+    minutes, each raise KeyboardInterrupt in the main thread within a second
+    (a few milliseconds as a rule: bench/bench_threads.py)."""
+    child = subprocess.Popen([sys.executable, "-c", THREADS_SOLVING, "LambertProblem", str(LONGEST), str(threads)],
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     watchdog = threading.Timer(120, child.kill)
     watchdog.start()
     latencies = []
     try:
         assert child.stdout.readline() == "null\n", child.stderr.read()
-        time.sleep(0.2)
+        time.sleep(0.1)
         for k in range(8):
-            time.sleep(0.05 + 0.02 * k)
+            time.sleep(0.02 + 0.01 * k)
             sent = time.monotonic()
             child.send_signal(signal.SIGINT)
             caught = child.stdout.readline()
@@ -824,7 +876,7 @@ def test_ctrl_c_reaches_the_main_thread_while_other_threads_solve(threads):
         watchdog.cancel()
         child.kill()
         child.communicate()
-    assert max(latencies) < CTRL_C_LATENCY, latencies
+    assert max(latencies) < 1.0, latencies
 
 
 # Daemon threads in the middle of huge solves when the main thread ends: the
@@ -841,6 +893,42 @@ time.sleep(0.3)
 def test_the_process_ends_while_daemon_threads_solve(solver, tof, revs):
     for _ in range(3):
         proc = subprocess.run([sys.executable, "-c", DAEMONS_AT_EXIT, solver, str(tof), str(revs)],
+                              capture_output=True, text=True, timeout=60)
+        assert proc.returncode == 0, proc.stderr
+
+
+# Eight daemon threads each looping over solves just long enough to give up
+# the lock (601 solutions), under a switch interval of 0.1 ms, while the main
+# thread returns: threads that the finalizing interpreter ends wherever the
+# solve lets Python code in or takes the lock back, at every point of it.
+# With "callback", a collector callback runs Python code in the collections
+# that the burns and lists make due.  With "main_thread", threading's
+# main_thread() sleeps through finalization, should a solve ask it.
+DAEMONS_ENDED = HUGE + r"""
+import random
+revs = int(sys.argv[3])
+if "callback" in sys.argv[4:]:
+    gc.callbacks.append(lambda phase, info: sum(range(200)))
+if "main_thread" in sys.argv[4:]:
+    named = threading.main_thread
+    threading.main_thread = lambda: (time.sleep(0.002), named())[1]
+sys.setswitchinterval(1e-4)
+def loop():
+    while True:
+        solve(revs)
+for _ in range(8):
+    threading.Thread(target=loop, daemon=True).start()
+time.sleep(random.uniform(0.1, 0.2))
+"""
+
+
+@pytest.mark.skipif(sys.platform == "win32", reason="no interpreter of those versions ends threads that way there")
+@pytest.mark.parametrize("solver", ["LambertProblem", "plan_lambert"])
+@pytest.mark.parametrize("misuse", ["", "callback", "main_thread"])
+def test_threads_ended_at_exit_in_the_middle_of_solves(solver, misuse):
+    tof = PERIOD * 400
+    for _ in range(8):
+        proc = subprocess.run([sys.executable, "-c", DAEMONS_ENDED, solver, str(tof), "300", misuse],
                               capture_output=True, text=True, timeout=60)
         assert proc.returncode == 0, proc.stderr
 

@@ -60,7 +60,7 @@ constexpr double kShortest = 1e-150, kLongest = 1e150;
 
 inline const char *message(Error e) {
     switch (e) {
-    case Error::not_finite: return "positions, velocities and the time of flight must be finite";
+    case Error::not_finite: return "positions and the time of flight must be finite";
     case Error::time_of_flight: return "time of flight must be above 0";
     case Error::mu: return "gravitational parameter must be finite and above 0";
     case Error::max_revs: return "max_revs must not be negative";
