@@ -128,6 +128,20 @@ inline Vec cross(const Vec &a, const Vec &b) {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
+// a b - c d within two units of roundoff of itself, its sign always right
+// (Kahan's determinant: the fused multiply-add gives the rounding error of
+// c d exactly, and forms a b - c d rounded once).  Without a processor flag
+// for it std::fma is a library call, so only rare paths use these.
+inline double difference_of_products(double a, double b, double c, double d) {
+    const double cd = c * d;
+    const double error = std::fma(-c, d, cd);  // c d rounded, less c d
+    return std::fma(a, b, -cd) + error;
+}
+inline Vec cross_rounded(const Vec &a, const Vec &b) {
+    return {difference_of_products(a[1], b[2], a[2], b[1]), difference_of_products(a[2], b[0], a[0], b[2]),
+            difference_of_products(a[0], b[1], a[1], b[0])};
+}
+
 // Battin's hypergeometric function F(3, 1; 5/2; z) and its derivative, by
 // their series (|z| stays below 0.02 where they are used, so a dozen terms do).
 // The sum stops where the term, times n + 2, is below a quarter of f's last
@@ -454,24 +468,44 @@ inline Error prepare(const Vec &r1_in, const Vec &r2_in, double tof, double mu, 
     const int em = even_binade(mu), et = exponent(tof);
     const double mu_s = scaled(mu, -em), tof_s = scaled(tof, -et);
 
-    // r2 - r1 is exact wherever its components nearly cancel, and the
-    // normal r1 x r2 = r1 x (r2 - r1) taken from it keeps its digits at a
-    // small angle between close or equal radii, where r1 x r2 would cancel
-    // to a few digits.  (Between unrelated radii, r1 and r2 - r1 are nearly
-    // parallel; there the orbit is nearly straight, and what the rounding of
-    // the normal changes in the velocities is below their own rounding.)
+    // The normal h = r1 x r2 gives the plane, the way round and, by its
+    // length, the sine of the transfer angle, on which 1 -+ cos, 1 -+ rho,
+    // sigma and the transverse speeds rest.  It is formed as a x (r2 - r1)
+    // with a = r1, or r2 where that is 16 times shorter; r2 - r1 is exact
+    // wherever its components nearly cancel.  Its rounding, some
+    // eps |a| |r2 - r1|, is a few units in its last place wherever a and
+    // r2 - r1 stand well apart (from the longer position it would turn the
+    // plane |r1| / |r2| times as far as the positions' own last place does).
+    // Near 180 degrees, and near 0 between radii that differ by more than
+    // the gap between the points, a and r2 - r1 lie nearly along one line:
+    // the rounding grows to some eps / sin of h, which turns the plane no
+    // more than the positions' own last place does, but takes as many digits
+    // from its length and can flip the way round.  There (a sine below
+    // kNearLine, within 0.06 degrees of 0 or 180, and one below kApart
+    // between a and r2 - r1) h comes from r1 and r2 by Kahan's determinants
+    // instead, each component within two units in its last place and its
+    // sign right: the plane, the sine and the way round of the given doubles.
+    constexpr double kNearLine = 1e-3, kApart = 0.5;
     const Vec d{r2[0] - r1[0], r2[1] - r1[1], r2[2] - r1[2]};
-    const Vec h = cross(r1, d);
-    const double hn = length(h);
-    // below a sine of 1e-12 the rounding of the positions alone could turn
-    // the plane by some 2e-4 radians
+    const double c = length(d);
+    const bool from_r2 = 16.0 * r2n < r1n;
+    Vec h = from_r2 ? cross(r2, d) : cross(r1, d);
+    double hn = length(h);
+    if (hn < kNearLine * r1n * r2n && hn < kApart * (from_r2 ? r2n : r1n) * c) {
+        h = cross_rounded(r1, r2);
+        hn = length(h);
+    }
+    // With h right to its last place the given doubles fix a plane at any
+    // angle; what this refuses is positions so nearly on one line that the
+    // last place of each, in which any computed position is uncertain, could
+    // turn that plane by some 2e-4 radians (eps / sin) or more.
     if (!(hn > 1e-12 * r1n * r2n)) return Error::plane_undefined;
 
     // 1 + cos and 1 - cos of the angle between r1 and r2, each from the form that does not cancel
     const double cosv = dot(r1, r2) / r1n / r2n, sinv = hn / r1n / r2n;
     const double opc = cosv >= 0 ? 1.0 + cosv : sinv * sinv / (1.0 - cosv);
     const double omc = cosv >= 0 ? sinv * sinv / (1.0 + cosv) : 1.0 - cosv;
-    const double c = length(d), s = 0.5 * (r1n + r2n + c);
+    const double s = 0.5 * (r1n + r2n + c);
     const double s_c = r1n * r2n * opc / (r1n + r2n + c);  // s - c
     const bool short_way = prograde ? h[2] >= 0 : h[2] < 0;
 
