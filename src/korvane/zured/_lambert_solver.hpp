@@ -469,31 +469,39 @@ inline Error prepare(const Vec &r1_in, const Vec &r2_in, double tof, double mu, 
     const double mu_s = scaled(mu, -em), tof_s = scaled(tof, -et);
 
     // The normal h = r1 x r2 gives the plane, the way round and, by its
-    // length, the sine of the transfer angle, on which 1 -+ cos, 1 -+ rho,
-    // sigma and the transverse speeds rest.  It is formed as a x (r2 - r1)
-    // with a = r1, or r2 where that is 16 times shorter; r2 - r1 is exact
-    // wherever its components nearly cancel.  Its rounding, some
-    // eps |a| |r2 - r1|, is a few units in its last place wherever a and
-    // r2 - r1 stand well apart (from the longer position it would turn the
-    // plane |r1| / |r2| times as far as the positions' own last place does).
-    // Near 180 degrees, and near 0 between radii that differ by more than
-    // the gap between the points, a and r2 - r1 lie nearly along one line:
-    // the rounding grows to some eps / sin of h, which turns the plane no
-    // more than the positions' own last place does, but takes as many digits
-    // from its length and can flip the way round.  There (a sine below
-    // kNearLine, within 0.06 degrees of 0 or 180, and one below kApart
-    // between a and r2 - r1) h comes from r1 and r2 by Kahan's determinants
+    // length, the sine of the transfer angle.  It is formed as a x (r2 - r1),
+    // a = r1 or, where that is 16 times as long, r2, from a difference that
+    // is exact wherever its components nearly cancel.  Its rounding, some
+    // eps |a| |r2 - r1|, turns the plane by that over |h| = |r1| |r2| sin: a
+    // few times the eps / sin by which the positions' own last place turns
+    // it while |a| |r2 - r1| is a few times |r1| |r2| at most (from r1 alone
+    // it would be |r1| / |r2| times that at any angle).  Near 0 or 180
+    // degrees (a sine below kNearLine, within 0.06 degrees) eps / sin is
+    // large itself, and there h comes from r1 and r2 by Kahan's determinants
     // instead, each component within two units in its last place and its
-    // sign right: the plane, the sine and the way round of the given doubles.
-    constexpr double kNearLine = 1e-3, kApart = 0.5;
+    // sign right, wherever the rounding of a x (r2 - r1) could show: near
+    // 180 degrees, where the arcs run across the line between the points and
+    // their transverse speeds would carry the turn of the plane; near 0
+    // wherever it could turn the plane by more than 16 units over the sine,
+    // or flip the sign of h's z component, which picks the way round.  Near
+    // 0 degrees with r2 no shorter than r1 / 4 or so, the arcs run along
+    // that line, their transverse speeds some sin of the speed (or, between
+    // close radii, the gap between the points takes the place of the
+    // difference of the radii), so what is left of the rounding of the
+    // plane and of its length, some eps / sin, stays within a unit in the
+    // last place of the velocities.
+    constexpr double kNearLine = 1e-3;
     const Vec d{r2[0] - r1[0], r2[1] - r1[1], r2[2] - r1[2]};
     const double c = length(d);
     const bool from_r2 = 16.0 * r2n < r1n;
     Vec h = from_r2 ? cross(r2, d) : cross(r1, d);
     double hn = length(h);
-    if (hn < kNearLine * r1n * r2n && hn < kApart * (from_r2 ? r2n : r1n) * c) {
-        h = cross_rounded(r1, r2);
-        hn = length(h);
+    if (hn < kNearLine * r1n * r2n) {
+        const double rounding = 4.0 * kEps * (from_r2 ? r2n : r1n) * c;  // bounds that of h, with r2 - r1's
+        if (dot(r1, r2) < 0 || rounding > 16.0 * kEps * r1n * r2n || !(std::fabs(h[2]) > rounding)) {
+            h = cross_rounded(r1, r2);
+            hn = length(h);
+        }
     }
     // With h right to its last place the given doubles fix a plane at any
     // angle; what this refuses is positions so nearly on one line that the
