@@ -475,22 +475,23 @@ inline Error prepare(const Vec &r1_in, const Vec &r2_in, double tof, double mu, 
     // eps |a| |r2 - r1|, turns the plane by that over |h| = |r1| |r2| sin: a
     // few times the eps / sin by which the positions' own last place turns
     // it while |a| |r2 - r1| is a few times |r1| |r2| at most (from r1 alone
-    // it would be |r1| / |r2| times that at any angle).  Near 0 or 180
-    // degrees (a sine below kNearLine, within 0.06 degrees) eps / sin is
-    // large itself, and there h comes from r1 and r2 by Kahan's determinants
-    // instead, each component within two units in its last place and its
-    // sign right, wherever the rounding of a x (r2 - r1) could show: near
-    // 180 degrees, where the arcs run across the line between the points and
-    // their transverse speeds would carry the turn of the plane; near 0
-    // wherever it could turn the plane by more than 16 units over the sine,
-    // or flip the sign of h's z component, which picks the way round.  Near
-    // 0 degrees with r2 no shorter than r1 / 4 or so, the arcs run along
-    // that line, their transverse speeds some sin of the speed (or, between
-    // close radii, the gap between the points takes the place of the
-    // difference of the radii), so what is left of the rounding of the
-    // plane and of its length, some eps / sin, stays within a unit in the
-    // last place of the velocities.
-    constexpr double kNearLine = 1e-3;
+    // it would be |r1| / |r2| times that, at any angle).  Within 0.06
+    // degrees of 0 or 180 (a sine below kNearLine) eps / sin is large
+    // itself, and h comes from r1 and r2 by Kahan's determinants instead,
+    // each component within two units in its last place and its sign right,
+    // wherever the rounding of a x (r2 - r1) could show: near 180 degrees,
+    // where the arcs cross the line between the points and their transverse
+    // speeds would carry any turn of the plane; near 0 wherever it could
+    // turn the plane by more than 16 units over the sine, flip the sign of
+    // h's z component, which picks the way round, or decide the refusal
+    // below.  What it leaves near 0, between radii within a factor of 4 or
+    // so, or where r2 is the longer, is some eps / sin of h, in its direction
+    // and its length, and so of the transverse speeds: these arcs run along
+    // the line between the points, their transverse speeds some sin of their
+    // speeds (between close radii, some gap over difference of the radii,
+    // as the rounding is), so it stays within the last place of the
+    // velocities.
+    constexpr double kNearLine = 1e-3, kFlat = 1e-12;
     const Vec d{r2[0] - r1[0], r2[1] - r1[1], r2[2] - r1[2]};
     const double c = length(d);
     const bool from_r2 = 16.0 * r2n < r1n;
@@ -498,16 +499,18 @@ inline Error prepare(const Vec &r1_in, const Vec &r2_in, double tof, double mu, 
     double hn = length(h);
     if (hn < kNearLine * r1n * r2n) {
         const double rounding = 4.0 * kEps * (from_r2 ? r2n : r1n) * c;  // bounds that of h, with r2 - r1's
-        if (dot(r1, r2) < 0 || rounding > 16.0 * kEps * r1n * r2n || !(std::fabs(h[2]) > rounding)) {
+        if (dot(r1, r2) < 0 || rounding > 16.0 * kEps * r1n * r2n || !(std::fabs(h[2]) > rounding) ||
+            hn - rounding <= kFlat * r1n * r2n) {
             h = cross_rounded(r1, r2);
             hn = length(h);
         }
     }
-    // With h right to its last place the given doubles fix a plane at any
-    // angle; what this refuses is positions so nearly on one line that the
-    // last place of each, in which any computed position is uncertain, could
-    // turn that plane by some 2e-4 radians (eps / sin) or more.
-    if (!(hn > 1e-12 * r1n * r2n)) return Error::plane_undefined;
+    // The given doubles fix a plane at any angle, and h is theirs here to a
+    // few units in its last place; what this refuses is positions so nearly
+    // on one line that the last place of each, in which any computed
+    // position is uncertain, could turn that plane by some 2e-4 radians
+    // (eps / sin) or more.
+    if (!(hn > kFlat * r1n * r2n)) return Error::plane_undefined;
 
     // 1 + cos and 1 - cos of the angle between r1 and r2, each from the form that does not cancel
     const double cosv = dot(r1, r2) / r1n / r2n, sinv = hn / r1n / r2n;
