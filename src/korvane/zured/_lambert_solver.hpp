@@ -494,23 +494,31 @@ inline Error prepare(const Vec &r1_in, const Vec &r2_in, double tof, double mu, 
     constexpr double kNearLine = 1e-3, kFlat = 1e-12;
     const Vec d{r2[0] - r1[0], r2[1] - r1[1], r2[2] - r1[2]};
     const double c = length(d);
-    const bool from_r2 = 16.0 * r2n < r1n;
-    Vec h = from_r2 ? cross(r2, d) : cross(r1, d);
+    Vec h = cross(r1, d);
     double hn = length(h);
-    if (hn < kNearLine * r1n * r2n) {
-        const double rounding = 4.0 * kEps * (from_r2 ? r2n : r1n) * c;  // bounds that of h, with r2 - r1's
-        if (dot(r1, r2) < 0 || rounding > 16.0 * kEps * r1n * r2n || !(std::fabs(h[2]) > rounding) ||
-            hn - rounding <= kFlat * r1n * r2n) {
-            h = cross_rounded(r1, r2);
+    const double r12 = r1n * r2n;
+    // one test on the way of every other transfer
+    if (!(hn >= kNearLine * r12) || 16.0 * r2n < r1n) {
+        const bool from_r2 = 16.0 * r2n < r1n;
+        if (from_r2) {
+            h = cross(r2, d);
             hn = length(h);
         }
+        if (!(hn >= kNearLine * r12)) {
+            const double rounding = 4.0 * kEps * (from_r2 ? r2n : r1n) * c;  // bounds that of h, with r2 - r1's
+            if (dot(r1, r2) < 0 || rounding > 16.0 * kEps * r12 || !(std::fabs(h[2]) > rounding) ||
+                hn - rounding <= kFlat * r12) {
+                h = cross_rounded(r1, r2);
+                hn = length(h);
+            }
+            // The given doubles fix a plane at any angle, and h is theirs here to a
+            // few units in its last place; what this refuses is positions so nearly
+            // on one line that the last place of each, in which any computed
+            // position is uncertain, could turn that plane by some 2e-4 radians
+            // (eps / sin) or more.
+            if (!(hn > kFlat * r12)) return Error::plane_undefined;
+        }
     }
-    // The given doubles fix a plane at any angle, and h is theirs here to a
-    // few units in its last place; what this refuses is positions so nearly
-    // on one line that the last place of each, in which any computed
-    // position is uncertain, could turn that plane by some 2e-4 radians
-    // (eps / sin) or more.
-    if (!(hn > kFlat * r1n * r2n)) return Error::plane_undefined;
 
     // 1 + cos and 1 - cos of the angle between r1 and r2, each from the form that does not cancel
     const double cosv = dot(r1, r2) / r1n / r2n, sinv = hn / r1n / r2n;
