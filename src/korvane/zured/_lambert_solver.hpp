@@ -488,16 +488,16 @@ inline Error prepare(const Vec &r1_in, const Vec &r2_in, double tof, double mu, 
     // so, or where r2 is the longer, is some eps / sin of h, in its direction
     // and its length, and so of the transverse speeds: these arcs run along
     // the line between the points, their transverse speeds some sin of their
-    // speeds (between close radii, some gap over difference of the radii,
-    // as the rounding is), so it stays within the last place of the
-    // velocities.
+    // speeds (between close radii the gap between the points over the
+    // difference of the radii stands for the sine, in both), so it stays
+    // within the last place of the velocities.
     constexpr double kNearLine = 1e-3, kFlat = 1e-12;
     const Vec d{r2[0] - r1[0], r2[1] - r1[1], r2[2] - r1[2]};
     const double c = length(d);
     Vec h = cross(r1, d);
     double hn = length(h);
     const double r12 = r1n * r2n;
-    // one test on the way of every other transfer
+    // every other transfer takes this one test alone
     if (!(hn >= kNearLine * r12) || 16.0 * r2n < r1n) {
         const bool from_r2 = 16.0 * r2n < r1n;
         if (from_r2) {
