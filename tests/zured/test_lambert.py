@@ -15,6 +15,7 @@ import sys
 import threading
 import time
 import weakref
+from fractions import Fraction
 
 import pytest
 
@@ -696,6 +697,139 @@ def test_non_finite_input_is_refused_before_solving(r1, r2, tof):
     for name in SIGNATURES:
         with pytest.raises(ValueError, match=NOT_FINITE):
             call(name, r1, r2, tof, 1)
+
+
+# ---------------------------------------------------------------- the plane near 0 and 180 degrees, at any radii
+#
+# Positions a hair from one line: the last place of each turns their plane by
+# some eps / sin of the transfer angle, and the rounding of a normal formed
+# from them can turn it much further where one radius is much the shorter.
+# The answer's plane is measured against the exact normal h = r1 x r2 of the
+# doubles as given (rational arithmetic), by each velocity's component along
+# it: an exact answer rounded to doubles has eps / 2 of the speed there at
+# most, and a plane turned by an angle adds that angle times the velocity's
+# transverse part.  Near 180 degrees the arcs cross the line between the
+# points at transverse speeds like their speeds, and the plane must be the
+# given doubles' own; near 0 they run along it, and the plane may turn by a
+# few units over the sine, as the positions' last place turns it.  Every
+# solution goes the way round that the exact sign of h's z component picks,
+# and arrives.
+
+PLANE_EPS = 2.0**-52
+
+
+def exact_cross(a, b):
+    a, b = [Fraction(c) for c in a], [Fraction(c) for c in b]
+    return [a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]]
+
+
+def near_line_case(rng, ratio, offset, near_180, polar=False):
+    """r1 of LEO to GEO radius and r2 = ratio |r1| long, `offset` radians from
+    0 or 180 degrees apart, in a random plane or (polar) one whose normal lies
+    within 1e-6 of the equator, where the way round hangs on the last digits
+    of h's z component."""
+    if polar:
+        phi = rng.uniform(0, 2 * math.pi)
+        n = [math.cos(phi), math.sin(phi), rng.choice([-1, 1]) * 10 ** rng.uniform(-9, -6)]
+    else:
+        n = _unit(rng)
+    n = [c / math.sqrt(sum(c * c for c in n)) for c in n]
+    w = _unit(rng)
+    u = [a - sum(p * q for p, q in zip(w, n)) * b for a, b in zip(w, n)]
+    u = [c / math.sqrt(sum(c * c for c in u)) for c in u]
+    t = [n[1] * u[2] - n[2] * u[1], n[2] * u[0] - n[0] * u[2], n[0] * u[1] - n[1] * u[0]]
+    angle = math.pi + rng.choice([-1, 1]) * offset if near_180 else offset
+    rn = rng.uniform(6600.0, 42164.0)
+    return [rn * c for c in u], [ratio * rn * (math.cos(angle) * a + math.sin(angle) * b) for a, b in zip(u, t)]
+
+
+def assert_plane_way_and_arrival(r1, r2, tof, prograde, max_revs, near_180, mu=MU, units=16):
+    """The plane within 4 units of each speed (and, unless near 180 degrees,
+    `units` over the sine of the transverse speed), the way round, and the
+    arrival of every solution."""
+    h = exact_cross(r1, r2)
+    hn = math.hypot(*(float(c) for c in h))
+    sin = hn / math.hypot(*r1) / math.hypot(*r2)
+    short_way = (h[2] >= 0) == prograde
+    p = LambertProblem(Vector3(*r1), Vector3(*r2), tof, mu, prograde, max_revs)
+    assert len(p.v1_list) == len(p.v2_list) >= 1
+    for v1, v2 in zip(p.v1_list, p.v2_list):
+        for r, v in ((r1, xyz(v1)), (r2, xyz(v2))):
+            speed, rn = math.hypot(*v), math.hypot(*r)
+            rv = exact_cross(r, v)
+            transverse = math.hypot(*(float(c) for c in rv)) / rn
+            normal = abs(float(sum(Fraction(a) * b for a, b in zip(v, h)) / Fraction(hn)))
+            allowed = 4 * PLANE_EPS * speed + (0.0 if near_180 else units * PLANE_EPS * transverse / sin)
+            assert normal <= allowed, (r, v, normal / allowed)
+            # the signed transverse speed, along h on the short way round
+            along = float(sum(a * b for a, b in zip(rv, h)) / Fraction(hn)) / rn
+            if abs(along) > 4 * PLANE_EPS * speed:
+                assert (along > 0) == short_way, (r, v)
+        # flown from the farther position (backwards in time from r2), where
+        # the propagator's first bracket of the anomaly stays within the doubles
+        if math.hypot(*r2) > math.hypot(*r1):
+            r, v = propagate(r2, [-c for c in xyz(v2)], tof, mu)
+            r, v, end, arrival = r, [-c for c in v], r1, xyz(v1)
+        else:
+            (r, v), end, arrival = propagate(r1, xyz(v1), tof, mu), r2, xyz(v2)
+        reach = max(math.hypot(*r1), math.hypot(*r2))
+        assert math.dist(r, end) <= 1e-6 * reach, (xyz(v1), math.dist(r, end) / reach)
+        assert math.dist(v, arrival) <= 1e-6 * math.hypot(*arrival), (xyz(v1), v, arrival)
+
+
+@pytest.mark.parametrize("ratio", [1e-4, 1e-2, 0.3, 1.0, 3.0, 1e2, 1e4])
+@pytest.mark.parametrize("where", ["near 0", "near 180", "near 180, polar", "near 0, polar"])
+def test_the_plane_near_0_and_180_degrees_is_the_positions_own(ratio, where):
+    """1e-11 to 1e-6 rad from 0 or 180 degrees, radius ratios 1e-4 to 1e4,
+    random planes, either way round, with and without revolutions."""
+    rng = random.Random("plane %s %g" % (where, ratio))
+    for _ in range(12):
+        r1, r2 = near_line_case(rng, ratio, 10 ** rng.uniform(-11, -6), "180" in where, "polar" in where)
+        s = (math.hypot(*r1) + math.hypot(*r2) + math.dist(r1, r2)) / 2
+        tof = 10 ** rng.uniform(-2, 1.5) * s * math.sqrt(s / (2 * MU))  # T from 0.01 to 30
+        assert_plane_way_and_arrival(r1, r2, tof, rng.random() < 0.5, rng.choice([0, 3]), "180" in where)
+
+
+@pytest.mark.parametrize("ratio", [1e-4, 0.1, 1.0, 10.0, 1e4])
+@pytest.mark.parametrize("near_180", [False, True])
+def test_the_plane_further_from_0_and_180_degrees_turns_as_the_positions_do(ratio, near_180):
+    """From 1e-5 to 1e-2 rad, across the angle where the normal stops coming
+    from r1 and r2 directly: within a few units over the sine everywhere."""
+    rng = random.Random("plane further %s %g" % (near_180, ratio))
+    for _ in range(12):
+        r1, r2 = near_line_case(rng, ratio, 10 ** rng.uniform(-5, -2), near_180)
+        s = (math.hypot(*r1) + math.hypot(*r2) + math.dist(r1, r2)) / 2
+        tof = 10 ** rng.uniform(-2, 1.5) * s * math.sqrt(s / (2 * MU))
+        assert_plane_way_and_arrival(r1, r2, tof, rng.random() < 0.5, rng.choice([0, 3]), False, units=32)
+
+
+FLAT = "^positions 0 or 180 degrees apart leave the transfer plane undefined$"
+
+
+@pytest.mark.parametrize("ratio", [1e-4, 1.0, 1e4])
+@pytest.mark.parametrize("near_180", [False, True])
+def test_positions_within_a_sine_of_1e_12_of_one_line_are_refused(ratio, near_180):
+    """A sine of the exact angle between the given doubles just above 1e-12
+    is solved, plane and way round right; at or below it refused.  The
+    positions' rounding moves the sine by some 1e-4 of itself, so which side
+    a case falls on is read off the doubles as given."""
+    rng = random.Random("flat %s %g" % (near_180, ratio))
+    sides = set()
+    for _ in range(40):
+        r1, r2 = near_line_case(rng, ratio, 1e-12 * (1 + rng.choice([-1, 1]) * 10 ** rng.uniform(-3.5, -1)), near_180)
+        h = exact_cross(r1, r2)
+        sin2 = sum(c * c for c in h) / (sum(Fraction(c) ** 2 for c in r1) * sum(Fraction(c) ** 2 for c in r2))
+        if abs(sin2 / Fraction(1, 10**24) - 1) < Fraction(1, 10**9):
+            continue  # within the rounding of the lengths of the positions
+        s = (math.hypot(*r1) + math.hypot(*r2) + math.dist(r1, r2)) / 2
+        tof = s * math.sqrt(s / (2 * MU))
+        if sin2 > Fraction(1, 10**24):
+            assert_plane_way_and_arrival(r1, r2, tof, True, 1, near_180)
+        else:
+            with pytest.raises(ValueError, match=FLAT):
+                LambertProblem(Vector3(*r1), Vector3(*r2), tof, MU, True, 1)
+        sides.add(sin2 > Fraction(1, 10**24))
+    assert sides == {False, True}
 
 
 # ---------------------------------------------------------------- huge solution counts
