@@ -45,11 +45,21 @@ from korvane.zured.lambert_pykep import LambertProblem  # noqa: E402
 MU = 398600.4418
 
 
+def has_wheels():
+    """Whether pykep 3.0.1 comes as a wheel for the Python that runs this."""
+    return (platform.system() == "Linux" and platform.python_implementation() == "CPython"
+            and (3, 11) <= sys.version_info[:2] <= (3, 13))
+
+
 def pykep_core(site):
     """(pykep.core from the site-packages folder `site`, None), or (None, why it cannot be used)."""
     if not os.path.isdir(site):
         return None, "%s is not a folder: give the site-packages folder of an environment holding pykep==3.0.1" % site
     found = sorted(glob.glob(os.path.join(site, "pykep", "core.*")))
+    if not found and not has_wheels():
+        return None, "no pykep 3 in %s, and pykep 3.0.1 has wheels only for CPython 3.11 to 3.13 on Linux, " \
+                     "where this is %s %s on %s: run the benchmark with one of those (make .venv with it)" % (
+                         site, platform.python_implementation(), platform.python_version(), platform.system())
     if not found:
         return None, "no pykep 3 in %s (no pykep/core.*): give the site-packages folder of an environment " \
                      "holding pykep==3.0.1" % site

@@ -456,13 +456,20 @@ else:
     for t in threads:
         t.start()
 counts = []
-for _ in range(3):
-    if what == "LambertProblem":
-        p = lambert_pykep.LambertProblem(r1, r2, 5.8285e10, mu, True, 20000)
-        counts.append(len(p.v1_list) if isinstance(p.v1_list, list) else -1)
-    else:
-        counts.append(len(plan_lambert(r1, Vector3(0, 7.5, 0), 0.0, r2, Vector3(-7.5, 0, 0), 5.8285e10, True,
-                                       20000).burns))
+def solve():
+    for _ in range(3):
+        if what == "LambertProblem":
+            p = lambert_pykep.LambertProblem(r1, r2, 5.8285e10, mu, True, 20000)
+            counts.append(len(p.v1_list) if isinstance(p.v1_list, list) else -1)
+        else:
+            counts.append(len(plan_lambert(r1, Vector3(0, 7.5, 0), 0.0, r2, Vector3(-7.5, 0, 0), 5.8285e10, True,
+                                           20000).burns))
+solve()
+if by == "threads":
+    # a solve this short keeps the lock in the main thread; elsewhere it lets others in at once
+    solver = threading.Thread(target=solve)
+    solver.start()
+    solver.join()
 if by == "handler":
     signal.setitimer(signal.ITIMER_REAL, 0)
 else:
@@ -564,26 +571,34 @@ def test_a_collector_callback_reading_every_list_and_tuple_during_a_solve(what, 
     assert run_fresh(LOOKING_FROM_THE_COLLECTOR, what) == {"solutions": solutions}
 
 
-# A long solve asks the threading module whether it runs in the main thread
-# (elsewhere it need not stop to act on signals): a threading module that
-# cannot answer leaves it acting on them, as in the main thread.
-THREADING_THAT_CANNOT_ANSWER = PRELUDE + r"""
-import types
+# A long solve runs no Python code of its own: what it needs of the
+# interpreter (which thread is the main one, the switch interval) it learns
+# without calling anything a program may have replaced, in the main thread
+# and in another.
+NO_PYTHON_OF_ITS_OWN = PRELUDE + r"""
+import threading, types
 from geomkit.vector3 import Vector3
 from korvane.zured.lambert_pykep import LambertProblem
-class Broken(types.ModuleType):
+from korvane.zured.maneuver import plan_lambert
+calls, counts = [], []
+class Watched(types.ModuleType):
     def main_thread(self):
-        raise RuntimeError("no main thread here")
-import threading
-counts = []
-for stand_in in (None, Broken("threading"), types.ModuleType("threading")):
-    sys.modules["threading"] = stand_in
-    counts.append(len(LambertProblem(Vector3(7000., 0, 0), Vector3(0, 7000., 0), 5.8285e10, 398600.4418, True,
-                                     2000).v1_list))
-sys.modules["threading"] = threading
-report(counts=counts)
+        calls.append("main_thread")
+        return threading.main_thread()
+sys.modules["threading"] = Watched("threading")
+sys.getswitchinterval = lambda: calls.append("getswitchinterval") or 0.005
+r1, r2 = Vector3(7000., 0, 0), Vector3(0, 7000., 0)
+def solve():
+    counts.append(len(LambertProblem(r1, r2, 5.8285e10, 398600.4418, True, 2000).v1_list))
+    counts.append(len(plan_lambert(r1, Vector3(0, 7.5, 0), 0.0, r2, Vector3(-7.5, 0, 0), 5.8285e10, True,
+                                   2000).burns))
+solve()
+thread = threading.Thread(target=solve)
+thread.start()
+thread.join()
+report(counts=counts, calls=calls)
 """
 
 
-def test_a_long_solve_under_a_threading_module_that_cannot_answer():
-    assert run_fresh(THREADING_THAT_CANNOT_ANSWER) == {"counts": [4001, 4001, 4001]}
+def test_a_long_solve_calls_nothing_a_program_may_replace():
+    assert run_fresh(NO_PYTHON_OF_ITS_OWN) == {"counts": [4001] * 4, "calls": []}

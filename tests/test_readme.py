@@ -249,9 +249,13 @@ def test_each_benchmark_has_its_command():
 
 def test_every_path_named_exists_in_the_checkout_or_the_installed_package():
     # A path has a slash or the suffix of one of the project's files; library
-    # file names (lib<name>.so, ...) and <placeholders> are not paths here.
+    # file names (lib<name>.so, ...) and <placeholders> are not paths here,
+    # nor are those in the folders the set-up commands make (.venv, build),
+    # which a checkout that ran no command lacks.
+    made = (".venv/", "build/")
     paths = [span for span in SPANS if span not in COMMANDS and not re.search(r"[\s<(]", span)
-             and ("/" in span or span.endswith((".py", ".pyx", ".hpp", ".cpp", ".txt", ".md", ".toml")))]
+             and ("/" in span or span.endswith((".py", ".pyx", ".hpp", ".cpp", ".txt", ".md", ".toml")))
+             and not span.startswith(made)]
     missing = [path for path in paths
                if not any((os.path.isdir if path.endswith("/") else os.path.exists)(os.path.join(where, path))
                           for where in (ROOT, PACKAGE_ROOT))]

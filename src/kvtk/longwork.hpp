@@ -1,94 +1,243 @@
-// Work that may run for seconds: a computation in plain C++, or a loop that
-// builds millions of objects.  It lets other threads run and acts on pending
-// signals as it goes, so that Ctrl-C stops it and no other thread (the main
-// one, where signal handlers run, among them) waits for its whole length.
-// And what it builds stays out of reach of the Python code that may run in
-// the meantime until it is whole.
+// Work that may run for seconds: a computation in plain C++ that gives the
+// interpreter lock up while it runs (LongWork), or a loop that builds
+// millions of objects with the lock held (LongLoop, UnseenList).  Either lets
+// other threads run and acts on pending signals as it goes, so that Ctrl-C
+// stops it and no other thread waits for its whole length; what a loop builds
+// stays out of reach of the Python code that may run meanwhile until it is
+// whole.
+//
+// Long work runs no Python code of its own.  Python code runs inside it only
+// where it lets it in: the signal checks (signal handlers, in the main
+// thread; from 3.12 on a collection that is due, in any thread) and taking
+// the lock back.  At interpreter exit a daemon thread that asks for the lock
+// there is ended by the interpreter (3.9 to 3.13), and glibc ends a thread by
+// unwinding its stack: every object held by a frame on the way would be
+// released without the lock while the interpreter tears itself down.  Each of
+// those places therefore stops an ended thread where it stands
+// (stay_if_ended), as the interpreter itself does from 3.14 on.
 #pragma once
 #include "core.hpp"
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 #if defined(__GLIBCXX__)
 #include <cxxabi.h>
+#endif
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+#if defined(__linux__)
+#include <sys/syscall.h>
+#elif defined(__APPLE__)
+#include <pthread.h>
 #endif
 
 namespace kvtk {
 
 using LongClock = std::chrono::steady_clock;
 
-// How far apart long work hands the interpreter lock over: twice the
-// interpreter's own switch interval.  A thread that waits for the lock asks
-// the holder for it once a switch interval has passed without a switch, and
-// only an asked holder waits, on releasing the lock, for the asker to take
-// it.  Turns closer together than the interval would each count as a switch
-// and keep the waiting thread from ever asking: the holder would take the
-// lock straight back every time.
-constexpr std::chrono::milliseconds kHandOverEvery{6};
+// -- threads that a finalizing interpreter ends ----------------------------------
 
-// Takes the interpreter lock back after PyEval_SaveThread.  A finalizing
-// interpreter ends a thread that asks for its lock, and glibc ends a thread
-// by unwinding its stack: every object held on the way would then be
-// released without the lock while the interpreter tears itself down.  Such
-// a thread stops here instead, untouched, until the process ends.
-inline void take_lock_back(PyThreadState *state) {
+// The calling thread, for good: it sleeps until the process ends.
+[[noreturn]] KV_COLD inline void stay() {
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(24));
+}
+
+// f(), which may run Python code or wait for the interpreter lock.  Where a
+// finalizing interpreter ends the thread inside it, the thread stays here
+// instead of unwinding, so nothing its callers hold is released.  f must
+// hold nothing that needs releasing on its own way out either: only calls
+// into the interpreter.  Free on the way through.
+template <class F>
+KV_INLINE auto stay_if_ended(F f) -> decltype(f()) {
 #if defined(__GLIBCXX__)
     try {
-        PyEval_RestoreThread(state);
+        return f();
     } catch (abi::__forced_unwind &) {
-        for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+        stay();
     }
 #else
-    PyEval_RestoreThread(state);
+    return f();
 #endif
 }
 
+// Takes the interpreter lock back after PyEval_SaveThread.
+inline void take_lock_back(PyThreadState *state) {
+    stay_if_ended([state] { PyEval_RestoreThread(state); });
+}
+
+// Acts on pending signals (PyErr_CheckSignals): false with the exception set
+// where a handler raised one.
+inline bool signals_handled() {
+    return stay_if_ended([] { return PyErr_CheckSignals(); }) == 0;
+}
+
+// -- the main thread, where Python runs signal handlers ---------------------------
+
+namespace detail {
+
+inline long process_id() {
+#if defined(_WIN32)
+    return (long)_getpid();
+#else
+    return (long)getpid();
+#endif
+}
+
+// What the interpreter told of its main thread, and in which process: a
+// child made by fork has the forking thread for its main one.
+struct MainThread {
+    std::atomic<unsigned long> ident{0};
+    std::atomic<long> noted_in{0};  // the process where ident holds; 0 before the first note
+    std::atomic<long> asked_in{0};  // the process where a note was last asked for
+};
+inline MainThread main_thread;
+
+// A pending call: the interpreter runs those in its main thread only.
+inline int note_main_thread(void *) {
+    main_thread.ident.store(PyThread_get_thread_ident());
+    main_thread.noted_in.store(process_id());
+    return 0;
+}
+
+// Before the interpreter has answered: the thread the process started with,
+// which is the main one unless the interpreter was started elsewhere; where
+// the system cannot tell, yes, which only costs the work some speed.
+inline bool first_thread_of_process() {
+#if defined(__linux__)
+    return (long)syscall(SYS_gettid) == process_id();
+#elif defined(__APPLE__)
+    return pthread_main_np() != 0;
+#else
+    return true;
+#endif
+}
+
+} // namespace detail
+
+// Whether the calling thread, which holds the lock, is the main thread: the
+// one where Python runs signal handlers, whichever thread imported threading
+// first.  Asks nothing of Python code: the interpreter notes its main thread
+// in a pending call, which it runs in that thread alone, asked for the first
+// time this is needed in a process.
+inline bool in_main_thread() {
+    using detail::main_thread;
+    const long here = detail::process_id();
+    if (main_thread.noted_in.load() == here) return main_thread.ident.load() == PyThread_get_thread_ident();
+    if (main_thread.asked_in.load() != here && Py_AddPendingCall(detail::note_main_thread, nullptr) == 0)
+        main_thread.asked_in.store(here);
+    return detail::first_thread_of_process();
+}
+
+// -- turns with other threads ----------------------------------------------------
+
+// The interpreter's switch interval, read with the lock held: a thread that
+// waits for the lock asks its holder for it once an interval has passed
+// without a switch.  sys.getswitchinterval is a built-in function, which runs
+// no Python code; where something else stands in its place, 5 ms, the
+// interpreter's default.
+inline LongClock::duration switch_interval() {
+    constexpr LongClock::duration kDefault = std::chrono::milliseconds(5);
+    PyObject *get = PySys_GetObject("getswitchinterval");  // borrowed
+    if (!get || !PyCFunction_Check(get)) return kDefault;
+    Ref seconds(PyObject_CallNoArgs(get));
+    const double s = seconds ? PyFloat_AsDouble(seconds.get()) : -1.0;
+    if (!(s > 0 && s < 3600)) {
+        PyErr_Clear();
+        return kDefault;
+    }
+    return std::chrono::duration_cast<LongClock::duration>(std::chrono::duration<double>(s));
+}
+
+// How long long work keeps the lock between two turns with other threads (or,
+// having given it up, runs before it takes it back to act on signals).
+//
+// In the main thread each turn costs the wait for the lock: up to a switch
+// interval where another thread runs Python, as that thread keeps the lock
+// until it is asked for it.  The first turn comes kMainFirst intervals into
+// the work, and the next ones kMainShare times the last wait apart (and at
+// least kMainShare intervals): the work's own time stays within a sixth more
+// beside other threads, whatever the interval, while a signal waits about
+// kMainShare + 1 intervals at the most (35 ms at the default 5 ms).
+//
+// Elsewhere long work hands the lock over so that other threads, the main one
+// among them, wait about as long as they would beside a thread running
+// Python: a little more than a switch interval.  A waiting thread asks for
+// the lock only once an interval has passed without a switch, and only an
+// asked holder waits, on releasing it, for the asker to take it; turns closer
+// together than the interval would each restart the waiter's count and keep
+// it from ever asking.
+class Turns {
+public:
+    // Reads what the spacing depends on; the lock is held.
+    void start(bool main) {
+        main_ = main;
+        interval_ = switch_interval();
+        next_ = LongClock::now() + (main_ ? kMainFirst * std::max(kLeast, interval_) : spacing({}));
+    }
+    bool main() const { return main_; }
+    bool due() const { return LongClock::now() >= next_; }
+    // The lock was asked for at `asked` and is held again (or has just been
+    // given up, with asked now): the next turn is spaced by the wait.
+    void took(LongClock::time_point asked) {
+        const LongClock::time_point now = LongClock::now();
+        next_ = now + spacing(now - asked);
+    }
+
+private:
+    static constexpr int kMainFirst = 12, kMainShare = 6;
+    static constexpr LongClock::duration kLeast = std::chrono::milliseconds(2);
+
+    LongClock::duration spacing(LongClock::duration waited) const {
+        if (!main_) return interval_ + interval_ / 4;
+        return kMainShare * std::max({kLeast, interval_, waited});
+    }
+
+    bool main_ = true;
+    LongClock::duration interval_{};
+    LongClock::time_point next_{};
+};
+
 // A loop that holds the lock and may run long: step(i) for each step i.
-// Every 1024th step acts on a pending signal, and hands the lock over to
-// any thread that has asked for it once kHandOverEvery has passed since the
-// last time; false with the exception set (KeyboardInterrupt for Ctrl-C).
+// Every kStride-th step acts on pending signals, and gives other threads a
+// turn when Turns says one is due; false with the exception set (say
+// KeyboardInterrupt for Ctrl-C).
 class LongLoop {
 public:
-    bool step(size_t i) { return KV_LIKELY((i & 1023) != 1023) || pause(); }
+    static constexpr size_t kStride = 1024;
+    static bool at_stride(size_t i) { return (i & (kStride - 1)) == kStride - 1; }
+
+    bool step(size_t i) { return KV_LIKELY(!at_stride(i)) || pause(); }
 
 private:
     KV_COLD bool pause() {
-        const LongClock::time_point now = LongClock::now();
-        if (now - handed_over_ >= kHandOverEvery) {
+        if (!started_) {
+            turns_.start(in_main_thread());
+            started_ = true;
+        } else if (turns_.due()) {
+            const LongClock::time_point asked = LongClock::now();
             take_lock_back(PyEval_SaveThread());
-            handed_over_ = LongClock::now();
+            turns_.took(asked);
         }
-        return PyErr_CheckSignals() == 0;
+        return signals_handled();
     }
 
-    LongClock::time_point handed_over_{};  // never yet: the first pause hands over
+    Turns turns_;
+    bool started_ = false;
 };
 
-// Whether this is the main thread, the one where Python runs signal
-// handlers, as the threading module knows it.  Where it cannot tell (not
-// imported, so that no other thread runs Python; or broken) the answer is
-// yes, which only costs the work some speed.  False with the exception set
-// where asking raised one that is no error (KeyboardInterrupt from a signal
-// handler, say).
-inline bool in_main_thread(bool &main) {
-    main = true;
-    Ref threading(PyImport_GetModule(KV_STR("threading")));
-    Ref thread(threading ? PyObject_CallMethodNoArgs(threading.get(), KV_STR("main_thread")) : nullptr);
-    Ref ident(thread ? PyObject_GetAttr(thread.get(), KV_STR("ident")) : nullptr);
-    const unsigned long id = ident ? PyLong_AsUnsignedLong(ident.get()) : (unsigned long)-1;
-    if (PyErr_Occurred()) {
-        if (!PyErr_ExceptionMatches(PyExc_Exception)) return false;
-        PyErr_Clear();
-        return true;
-    }
-    main = !ident || id == PyThread_get_thread_ident();
-    return true;
-}
-
 // A computation that touches no Python object and may run long, asking
-// go_on() between its steps.  The first call gives the interpreter lock up
-// for the rest of the work.  In the main thread later ones take it back, at
-// most every 10 ms, to act on pending signals; elsewhere signals are not
-// acted on, and the work runs free.  hold() (or the end of the object)
+// go_on() between its steps.  Outside the main thread the first call gives
+// the interpreter lock up for the rest of the work, and signals are not acted
+// on (Python runs their handlers in the main thread alone).  In the main
+// thread the work keeps the lock, acting on pending signals at each call,
+// until Turns says a turn is due: taking the lock back costs that thread up
+// to a switch interval where another thread runs Python, which a short solve
+// should not pay.  From then on it gives the lock up, and takes it back to
+// act on signals each time a turn is due.  hold() (or the end of the object)
 // takes the lock back for good.  Work that ends before its first go_on()
 // never touches the lock.
 class LongWork {
@@ -100,34 +249,70 @@ public:
 
     // False with the exception set when a signal handler raised; the lock is then held.
     bool go_on() {
-        if (released_) {
-            if (!main_ || LongClock::now() - checked_ < kCheckEvery) return true;
-            hold();
-        } else if (!in_main_thread(main_)) {  // the first call: each later one finds the lock released
-            return false;
+        switch (stage_) {
+        case Stage::released: return !turns_.main() || !turns_.due() || turn();
+        case Stage::keeping: return keep();
+        case Stage::starting: return start();
+        default: return true;  // the work is over
         }
-        if (PyErr_CheckSignals() != 0) return false;
-        checked_ = LongClock::now();
-        released_ = PyEval_SaveThread();
-        return true;
     }
 
     // The lock held again: before anything that uses Python after the work.
     void hold() {
-        if (!released_) return;
-        PyThreadState *state = released_;
-        released_ = nullptr;
-        take_lock_back(state);
+        if (stage_ == Stage::released) take_lock_back(released_);
+        stage_ = Stage::over;
     }
 
 private:
-    // A signal waits no longer than this; taking the lock back may wait a
-    // switch interval for it, a third of the main thread's time at most.
-    static constexpr std::chrono::milliseconds kCheckEvery{10};
+    enum class Stage {
+        starting,  // not asked yet, the lock held
+        keeping,   // in the main thread, the lock held until a turn is due
+        released,  // the lock given up
+        over,      // the lock held for good
+    };
 
+    KV_COLD bool start() {
+        turns_.start(in_main_thread());
+        if (turns_.main()) {
+            stage_ = Stage::keeping;
+            return keep();
+        }
+        release();
+        return true;
+    }
+
+    KV_COLD bool keep() {
+        if (!signals_handled()) {
+            stage_ = Stage::over;
+            return false;
+        }
+        if (turns_.due()) {
+            release();
+            turns_.took(LongClock::now());
+        }
+        return true;
+    }
+
+    KV_COLD bool turn() {
+        const LongClock::time_point asked = LongClock::now();
+        take_lock_back(released_);
+        if (!signals_handled()) {
+            stage_ = Stage::over;
+            return false;
+        }
+        release();
+        turns_.took(asked);
+        return true;
+    }
+
+    void release() {
+        released_ = PyEval_SaveThread();
+        stage_ = Stage::released;
+    }
+
+    Stage stage_ = Stage::starting;
     PyThreadState *released_ = nullptr;
-    bool main_ = true;
-    LongClock::time_point checked_{};
+    Turns turns_;
 };
 
 // A new list of n slots, filled by a long loop, that no Python code can
@@ -138,17 +323,18 @@ private:
 // collection due), and from the first time it may the list is out of the
 // collector's sight until done(); making an item must run no Python code of
 // its own (no collected objects among the items, whose allocation could
-// start a collection).  A list shorter than 1024 never leaves the
-// collector's sight, and costs nothing more.
+// start a collection).  A list shorter than LongLoop::kStride never leaves
+// the collector's sight, and costs nothing more.
 class UnseenList {
 public:
-    explicit UnseenList(Py_ssize_t n) : list_(PyList_New(n)) {}
+    // Allocating the list may start a collection before 3.12.
+    explicit UnseenList(Py_ssize_t n) : list_(stay_if_ended([n] { return PyList_New(n); })) {}
     explicit operator bool() const { return bool(list_); }
     void set(Py_ssize_t i, PyObject *item) { PyList_SET_ITEM(list_.get(), i, item); }  // steals
 
     // LongLoop::step for step i of the fill.
     bool step(size_t i) {
-        if (KV_LIKELY((i & 1023) != 1023)) return true;
+        if (KV_LIKELY(!LongLoop::at_stride(i))) return true;
         if (!hidden_) {
             PyObject_GC_UnTrack(list_.get());
             hidden_ = true;

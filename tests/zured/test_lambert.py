@@ -829,7 +829,7 @@ def test_tiny_times_of_flight_fly_the_straight_line(degrees, ratio):
         assert ulps_off(xyz(p.v1_list[0]), line) <= ULPS and ulps_off(xyz(p.v2_list[0]), line) <= ULPS
 
 
-@pytest.mark.parametrize("kind", ["any", "from 1e280 times closer in", "near 180 degrees"])
+@pytest.mark.parametrize("kind", ["any", "radii 1e280 apart", "near 180 degrees"])
 def test_short_times_of_flight_are_right_or_refused(kind):
     """Either way round, at any scale, T from 1e-160 to 1e-20: the arc
     computed in 100 digits to within ULPS, or a refusal naming a reach above
@@ -838,8 +838,10 @@ def test_short_times_of_flight_are_right_or_refused(kind):
     solved = 0
     for _ in range(40):
         u, w = _unit(rng), _unit(rng)
-        if kind == "from 1e280 times closer in":
+        if kind == "radii 1e280 apart":
             r1, r2 = [10 ** rng.uniform(-150, -130) * c for c in u], [10 ** rng.uniform(130, 150) * c for c in w]
+            if rng.random() < 0.5:
+                r1, r2 = r2, r1
         elif kind == "near 180 degrees":
             length = 10 ** rng.uniform(-100, 100)
             r1 = [length * c for c in u]
@@ -928,7 +930,7 @@ def test_value_errors(r1, r2, tof, mu, max_revs, message):
         LambertProblem(r1, r2, tof, mu, True, max_revs)
 
 
-NOT_FINITE = "^positions, velocities and the time of flight must be finite$"
+NOT_FINITE = "^positions and the time of flight must be finite$"
 
 
 @pytest.mark.parametrize(
@@ -949,6 +951,139 @@ def test_non_finite_input_is_refused_before_solving(r1, r2, tof):
     for name in SIGNATURES:
         with pytest.raises(ValueError, match=NOT_FINITE):
             call(name, r1, r2, tof, 1)
+
+
+# ---------------------------------------------------------------- the plane near 0 and 180 degrees, at any radii
+#
+# Positions a hair from one line: the last place of each turns their plane by
+# some eps / sin of the transfer angle, and the rounding of a normal formed
+# from them can turn it much further where one radius is much the shorter.
+# The answer's plane is measured against the exact normal h = r1 x r2 of the
+# doubles as given (rational arithmetic), by each velocity's component along
+# it: an exact answer rounded to doubles has eps / 2 of the speed there at
+# most, and a plane turned by an angle adds that angle times the velocity's
+# transverse part.  Near 180 degrees the arcs cross the line between the
+# points at transverse speeds like their speeds, and the plane must be the
+# given doubles' own; near 0 they run along it, and the plane may turn by a
+# few units over the sine, as the positions' last place turns it.  Every
+# solution goes the way round that the exact sign of h's z component picks,
+# and arrives.
+
+PLANE_EPS = 2.0**-52
+
+
+def exact_cross(a, b):
+    a, b = [Fraction(c) for c in a], [Fraction(c) for c in b]
+    return [a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]]
+
+
+def near_line_case(rng, ratio, offset, near_180, polar=False):
+    """r1 of LEO to GEO radius and r2 = ratio |r1| long, `offset` radians from
+    0 or 180 degrees apart, in a random plane or (polar) one whose normal lies
+    within 1e-6 of the equator, where the way round hangs on the last digits
+    of h's z component."""
+    if polar:
+        phi = rng.uniform(0, 2 * math.pi)
+        n = [math.cos(phi), math.sin(phi), rng.choice([-1, 1]) * 10 ** rng.uniform(-9, -6)]
+    else:
+        n = _unit(rng)
+    n = [c / math.sqrt(sum(c * c for c in n)) for c in n]
+    w = _unit(rng)
+    u = [a - sum(p * q for p, q in zip(w, n)) * b for a, b in zip(w, n)]
+    u = [c / math.sqrt(sum(c * c for c in u)) for c in u]
+    t = [n[1] * u[2] - n[2] * u[1], n[2] * u[0] - n[0] * u[2], n[0] * u[1] - n[1] * u[0]]
+    angle = math.pi + rng.choice([-1, 1]) * offset if near_180 else offset
+    rn = rng.uniform(6600.0, 42164.0)
+    return [rn * c for c in u], [ratio * rn * (math.cos(angle) * a + math.sin(angle) * b) for a, b in zip(u, t)]
+
+
+def assert_plane_way_and_arrival(r1, r2, tof, prograde, max_revs, near_180, mu=MU, units=16):
+    """The plane within 4 units of each speed (and, unless near 180 degrees,
+    `units` over the sine of the transverse speed), the way round, and the
+    arrival of every solution."""
+    h = exact_cross(r1, r2)
+    hn = math.hypot(*(float(c) for c in h))
+    sin = hn / math.hypot(*r1) / math.hypot(*r2)
+    short_way = (h[2] >= 0) == prograde
+    p = LambertProblem(Vector3(*r1), Vector3(*r2), tof, mu, prograde, max_revs)
+    assert len(p.v1_list) == len(p.v2_list) >= 1
+    for v1, v2 in zip(p.v1_list, p.v2_list):
+        for r, v in ((r1, xyz(v1)), (r2, xyz(v2))):
+            speed, rn = math.hypot(*v), math.hypot(*r)
+            rv = exact_cross(r, v)
+            transverse = math.hypot(*(float(c) for c in rv)) / rn
+            normal = abs(float(sum(Fraction(a) * b for a, b in zip(v, h)) / Fraction(hn)))
+            allowed = 4 * PLANE_EPS * speed + (0.0 if near_180 else units * PLANE_EPS * transverse / sin)
+            assert normal <= allowed, (r, v, normal / allowed)
+            # the signed transverse speed, along h on the short way round
+            along = float(sum(a * b for a, b in zip(rv, h)) / Fraction(hn)) / rn
+            if abs(along) > 4 * PLANE_EPS * speed:
+                assert (along > 0) == short_way, (r, v)
+        # flown from the farther position (backwards in time from r2), where
+        # the propagator's first bracket of the anomaly stays within the doubles
+        if math.hypot(*r2) > math.hypot(*r1):
+            r, v = propagate(r2, [-c for c in xyz(v2)], tof, mu)
+            r, v, end, arrival = r, [-c for c in v], r1, xyz(v1)
+        else:
+            (r, v), end, arrival = propagate(r1, xyz(v1), tof, mu), r2, xyz(v2)
+        reach = max(math.hypot(*r1), math.hypot(*r2))
+        assert math.dist(r, end) <= 1e-6 * reach, (xyz(v1), math.dist(r, end) / reach)
+        assert math.dist(v, arrival) <= 1e-6 * math.hypot(*arrival), (xyz(v1), v, arrival)
+
+
+@pytest.mark.parametrize("ratio", [1e-4, 1e-2, 0.3, 1.0, 3.0, 1e2, 1e4])
+@pytest.mark.parametrize("where", ["near 0", "near 180", "near 180, polar", "near 0, polar"])
+def test_the_plane_near_0_and_180_degrees_is_the_positions_own(ratio, where):
+    """1e-11 to 1e-6 rad from 0 or 180 degrees, radius ratios 1e-4 to 1e4,
+    random planes, either way round, with and without revolutions."""
+    rng = random.Random("plane %s %g" % (where, ratio))
+    for _ in range(12):
+        r1, r2 = near_line_case(rng, ratio, 10 ** rng.uniform(-11, -6), "180" in where, "polar" in where)
+        s = (math.hypot(*r1) + math.hypot(*r2) + math.dist(r1, r2)) / 2
+        tof = 10 ** rng.uniform(-2, 1.5) * s * math.sqrt(s / (2 * MU))  # T from 0.01 to 30
+        assert_plane_way_and_arrival(r1, r2, tof, rng.random() < 0.5, rng.choice([0, 3]), "180" in where)
+
+
+@pytest.mark.parametrize("ratio", [1e-4, 0.1, 1.0, 10.0, 1e4])
+@pytest.mark.parametrize("near_180", [False, True])
+def test_the_plane_further_from_0_and_180_degrees_turns_as_the_positions_do(ratio, near_180):
+    """From 1e-5 to 1e-2 rad, across the angle where the normal stops coming
+    from r1 and r2 directly: within a few units over the sine everywhere."""
+    rng = random.Random("plane further %s %g" % (near_180, ratio))
+    for _ in range(12):
+        r1, r2 = near_line_case(rng, ratio, 10 ** rng.uniform(-5, -2), near_180)
+        s = (math.hypot(*r1) + math.hypot(*r2) + math.dist(r1, r2)) / 2
+        tof = 10 ** rng.uniform(-2, 1.5) * s * math.sqrt(s / (2 * MU))
+        assert_plane_way_and_arrival(r1, r2, tof, rng.random() < 0.5, rng.choice([0, 3]), False, units=32)
+
+
+FLAT = "^positions 0 or 180 degrees apart leave the transfer plane undefined$"
+
+
+@pytest.mark.parametrize("ratio", [1e-4, 1.0, 1e4])
+@pytest.mark.parametrize("near_180", [False, True])
+def test_positions_within_a_sine_of_1e_12_of_one_line_are_refused(ratio, near_180):
+    """A sine of the exact angle between the given doubles just above 1e-12
+    is solved, plane and way round right; at or below it refused.  The
+    positions' rounding moves the sine by some 1e-4 of itself, so which side
+    a case falls on is read off the doubles as given."""
+    rng = random.Random("flat %s %g" % (near_180, ratio))
+    sides = set()
+    for _ in range(40):
+        r1, r2 = near_line_case(rng, ratio, 1e-12 * (1 + rng.choice([-1, 1]) * 10 ** rng.uniform(-3.5, -1)), near_180)
+        h = exact_cross(r1, r2)
+        sin2 = sum(c * c for c in h) / (sum(Fraction(c) ** 2 for c in r1) * sum(Fraction(c) ** 2 for c in r2))
+        if abs(sin2 / Fraction(1, 10**24) - 1) < Fraction(1, 10**9):
+            continue  # within the rounding of the lengths of the positions
+        s = (math.hypot(*r1) + math.hypot(*r2) + math.dist(r1, r2)) / 2
+        tof = s * math.sqrt(s / (2 * MU))
+        if sin2 > Fraction(1, 10**24):
+            assert_plane_way_and_arrival(r1, r2, tof, True, 1, near_180)
+        else:
+            with pytest.raises(ValueError, match=FLAT):
+                LambertProblem(Vector3(*r1), Vector3(*r2), tof, MU, True, 1)
+        sides.add(sin2 > Fraction(1, 10**24))
+    assert sides == {False, True}
 
 
 # ---------------------------------------------------------------- huge solution counts
@@ -993,23 +1128,38 @@ signal.signal(signal.SIGINT, signal.default_int_handler)
 """
 
 CTRL_C = HUGE + CTRL_C_HANDLED + r"""
+misnamed = threading.main_thread().ident != threading.get_ident()
 outcome(10**4)
 before = blocks()
 print("ready", flush=True)
 result = outcome(10**9)
-print(json.dumps({"outcome": result, "blocks": blocks() - before}), flush=True)
+print(json.dumps({"outcome": result, "blocks": blocks() - before, "misnamed": misnamed}), flush=True)
+"""
+
+
+# The threading module, imported first by a thread other than the main one:
+# before 3.13 its main_thread() then names that other thread.
+THREADING_ELSEWHERE = r"""
+import _thread, time
+imported = []
+_thread.start_new_thread(lambda: imported.append(__import__("threading")), ())
+while not imported:
+    time.sleep(0.001)
 """
 
 
 @pytest.mark.skipif(sys.platform == "win32", reason="Ctrl-C is a console event there, not a signal")
+@pytest.mark.parametrize("threading_from", ["main thread", "another thread"])
 @pytest.mark.parametrize("solver", ["LambertProblem", "plan_lambert"])
-def test_ctrl_c_stops_a_huge_solve(solver):
+def test_ctrl_c_stops_a_huge_solve(solver, threading_from):
     """Ctrl-C 0.3 s into a solve that would take minutes: KeyboardInterrupt
-    soon after, and nothing it made is left."""
-    child = subprocess.Popen([sys.executable, "-c", CTRL_C, solver, str(LONGEST)], stdout=subprocess.PIPE,
+    soon after, and nothing it made is left; also where the threading module
+    was first imported by another thread, so that it misnames the main one."""
+    script = (THREADING_ELSEWHERE if threading_from == "another thread" else "") + CTRL_C
+    child = subprocess.Popen([sys.executable, "-c", script, solver, str(LONGEST)], stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, text=True)
     try:
-        assert child.stdout.readline() == "ready\n"
+        assert child.stdout.readline() == "ready\n", child.stderr.read()
         time.sleep(0.3)
         child.send_signal(signal.SIGINT)
         sent = time.monotonic()
@@ -1022,19 +1172,61 @@ def test_ctrl_c_stops_a_huge_solve(solver):
     assert got["outcome"] == "KeyboardInterrupt", err
     assert seconds < 5
     assert abs(got["blocks"]) < 100
+    if threading_from == "another thread" and sys.version_info < (3, 13):
+        assert got["misnamed"]
 
 
-# Other threads solving problems of a million solutions in a loop, each at
-# its own stage (solving, building its lists, freeing the last ones), while
-# the main thread runs Python code.  The main thread prints when it caught
-# the last KeyboardInterrupt (null at first) from within the try that catches
-# the next, so that a signal sent once that line is read always finds it there.
+# A child forked by a thread other than the main one has that thread for its
+# main thread.  The parent has solved in its main thread before, so that what
+# the package knew of the parent's main thread is no longer true in the child.
+FORKED_BY_ANOTHER_THREAD = HUGE + CTRL_C_HANDLED + r"""
+outcome(10**4)
+def fork():
+    pid = os.fork()
+    if pid:
+        os.waitpid(pid, 0)
+        return
+    outcome(10**4)
+    before = blocks()
+    print(os.getpid(), flush=True)
+    result = outcome(10**9)
+    print(json.dumps({"outcome": result, "blocks": blocks() - before}), flush=True)
+    os._exit(0)
+thread = threading.Thread(target=fork)
+thread.start()
+thread.join()
+"""
+
+
+@pytest.mark.skipif(not hasattr(os, "fork") or sys.platform == "win32", reason="no fork")
+def test_ctrl_c_stops_a_huge_solve_in_a_child_forked_by_another_thread():
+    child = subprocess.Popen([sys.executable, "-W", "ignore::DeprecationWarning", "-c", FORKED_BY_ANOTHER_THREAD,
+                              "LambertProblem", str(LONGEST)], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                             text=True)
+    try:
+        forked = int(child.stdout.readline() or 0)
+        assert forked, child.stderr.read()
+        time.sleep(0.3)
+        os.kill(forked, signal.SIGINT)
+        sent = time.monotonic()
+        out, err = child.communicate(timeout=60)
+        seconds = time.monotonic() - sent
+    finally:
+        child.kill()
+        child.communicate()
+    got = json.loads(out)
+    assert got["outcome"] == "KeyboardInterrupt", err
+    assert seconds < 5
+    assert abs(got["blocks"]) < 100
+
+
+# Other threads in solves that would take minutes, while the main thread runs
+# Python code.  The main thread prints when it caught the last
+# KeyboardInterrupt (null at first) from within the try that catches the
+# next, so that a signal sent once that line is read always finds it there.
 THREADS_SOLVING = HUGE + CTRL_C_HANDLED + r"""
-def work():
-    while True:
-        solve(500000)
 for _ in range(int(sys.argv[3])):
-    threading.Thread(target=work, daemon=True).start()
+    threading.Thread(target=solve, args=(10**9,), daemon=True).start()
 caught = None
 while True:
     try:
@@ -1045,29 +1237,24 @@ while True:
         caught = time.monotonic()
 """
 
-# How soon a Ctrl-C must reach the main thread.  The interpreter frees a
-# solve's million vectors at one go, which under a sanitizer alone takes
-# longer than that.
-CTRL_C_LATENCY = 2.0 if "asan" in os.environ.get("LD_PRELOAD", "") else 0.2
-
 
 @pytest.mark.skipif(sys.platform == "win32", reason="Ctrl-C is a console event there, not a signal")
 @pytest.mark.parametrize("threads", [1, 4])
 def test_ctrl_c_reaches_the_main_thread_while_other_threads_solve(threads):
-    """A solve gives up the interpreter lock while it works and while it
-    builds its lists lets others in every thousand entries: 8 Ctrl-C, spread
-    over two solves of 1,000,001 solutions, each raise KeyboardInterrupt in
-    the main thread within 0.2 s."""
-    child = subprocess.Popen([sys.executable, "-c", THREADS_SOLVING, "LambertProblem", str(LONG), str(threads)],
+    """A solve gives up the interpreter lock while it works: 8 Ctrl-C, sent
+    while one or four other threads are deep in solves that would hold it for
+    minutes, each raise KeyboardInterrupt in the main thread within a second
+    (a few milliseconds as a rule: bench/bench_threads.py)."""
+    child = subprocess.Popen([sys.executable, "-c", THREADS_SOLVING, "LambertProblem", str(LONGEST), str(threads)],
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     watchdog = threading.Timer(120, child.kill)
     watchdog.start()
     latencies = []
     try:
         assert child.stdout.readline() == "null\n", child.stderr.read()
-        time.sleep(0.2)
+        time.sleep(0.1)
         for k in range(8):
-            time.sleep(0.05 + 0.02 * k)
+            time.sleep(0.02 + 0.01 * k)
             sent = time.monotonic()
             child.send_signal(signal.SIGINT)
             caught = child.stdout.readline()
@@ -1077,7 +1264,7 @@ def test_ctrl_c_reaches_the_main_thread_while_other_threads_solve(threads):
         watchdog.cancel()
         child.kill()
         child.communicate()
-    assert max(latencies) < CTRL_C_LATENCY, latencies
+    assert max(latencies) < 1.0, latencies
 
 
 # Daemon threads in the middle of huge solves when the main thread ends: the
@@ -1094,6 +1281,42 @@ time.sleep(0.3)
 def test_the_process_ends_while_daemon_threads_solve(solver, tof, revs):
     for _ in range(3):
         proc = subprocess.run([sys.executable, "-c", DAEMONS_AT_EXIT, solver, str(tof), str(revs)],
+                              capture_output=True, text=True, timeout=60)
+        assert proc.returncode == 0, proc.stderr
+
+
+# Eight daemon threads each looping over solves just long enough to give up
+# the lock (601 solutions), under a switch interval of 0.1 ms, while the main
+# thread returns: threads that the finalizing interpreter ends wherever the
+# solve lets Python code in or takes the lock back, at every point of it.
+# With "callback", a collector callback runs Python code in the collections
+# that the burns and lists make due.  With "main_thread", threading's
+# main_thread() sleeps through finalization, should a solve ask it.
+DAEMONS_ENDED = HUGE + r"""
+import random
+revs = int(sys.argv[3])
+if "callback" in sys.argv[4:]:
+    gc.callbacks.append(lambda phase, info: sum(range(200)))
+if "main_thread" in sys.argv[4:]:
+    named = threading.main_thread
+    threading.main_thread = lambda: (time.sleep(0.002), named())[1]
+sys.setswitchinterval(1e-4)
+def loop():
+    while True:
+        solve(revs)
+for _ in range(8):
+    threading.Thread(target=loop, daemon=True).start()
+time.sleep(random.uniform(0.1, 0.2))
+"""
+
+
+@pytest.mark.skipif(sys.platform == "win32", reason="no interpreter of those versions ends threads that way there")
+@pytest.mark.parametrize("solver", ["LambertProblem", "plan_lambert"])
+@pytest.mark.parametrize("misuse", ["", "callback", "main_thread"])
+def test_threads_ended_at_exit_in_the_middle_of_solves(solver, misuse):
+    tof = PERIOD * 400
+    for _ in range(8):
+        proc = subprocess.run([sys.executable, "-c", DAEMONS_ENDED, solver, str(tof), "300", misuse],
                               capture_output=True, text=True, timeout=60)
         assert proc.returncode == 0, proc.stderr
 

@@ -254,7 +254,8 @@ def test_solver_failure_propagates(recording):
         plan_lambert(r1, v1, 0.0, Vector3(-R, 0, 0), v2, 60.0)
 
 
-NOT_FINITE = r"^positions, velocities and the time of flight must be finite$"
+NOT_FINITE = r"^positions, velocities and times must be finite$"
+SOLVER_NOT_FINITE = r"^positions and the time of flight must be finite$"  # what reaches the solver
 NAN, INF = math.nan, math.inf
 
 
@@ -264,6 +265,8 @@ NAN, INF = math.nan, math.inf
         (0, Vector3(NAN, 0, 0)),
         (1, Vector3(0, INF, 0)),  # once handed on, to give burns of NaN
         (1, Vector3(0, 0, NAN)),
+        (2, INF),  # the start time: once the time of burns at inf
+        (2, NAN),
         (3, Vector3(-INF, R, 0)),
         (4, Vector3(NAN, NAN, NAN)),
         (5, INF),
@@ -284,21 +287,21 @@ def test_plan_lambert_refuses_non_finite_input_before_solving(recording, k, valu
 
 @pytest.mark.parametrize("plan", PLANNERS, ids=lambda f: f.__name__)
 @pytest.mark.parametrize(
-    "start_values, end_values",
+    "start_values, end_values, message",
     [
-        ((None, Vector3(R, NAN, 0), None), (None, None, None)),  # a position: the solver refuses it
-        ((None, None, None), (None, Vector3(INF, R, 0), None)),
-        ((None, None, None), (INF, None, None)),  # the time of flight
-        ((None, None, Vector3(0, NAN, 0)), (None, None, None)),  # a velocity, read after solving
-        ((None, None, None), (None, None, Vector3(-INF, 0, 0))),
+        ((None, Vector3(R, NAN, 0), None), (None, None, None), SOLVER_NOT_FINITE),  # a position: the solver refuses it
+        ((None, None, None), (None, Vector3(INF, R, 0), None), SOLVER_NOT_FINITE),
+        ((None, None, None), (INF, None, None), SOLVER_NOT_FINITE),  # the time of flight
+        ((None, None, Vector3(0, NAN, 0)), (None, None, None), NOT_FINITE),  # a velocity, read after solving
+        ((None, None, None), (None, None, Vector3(-INF, 0, 0)), NOT_FINITE),
     ],
 )
-def test_frame_planners_refuse_non_finite_states(recording, capfd, plan, start_values, end_values):
+def test_frame_planners_refuse_non_finite_states(recording, capfd, plan, start_values, end_values, message):
     def state(base, values):
         return ECI_Date(*(b if v is None else v for b, v in zip((base.time, base.pos, base.vel), values)))
 
     start, end = states()
-    with pytest.raises(ValueError, match=NOT_FINITE) as e:
+    with pytest.raises(ValueError, match=message) as e:
         plan(state(start, start_values), state(end, end_values))
     assert "korvane.zured.maneuver." + plan.__name__ in formatted(e)
     assert "Burn" not in capfd.readouterr().out

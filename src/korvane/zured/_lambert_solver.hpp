@@ -62,7 +62,7 @@ constexpr double kShortest = 1e-150, kLongest = 1e150;
 
 inline const char *message(Error e) {
     switch (e) {
-    case Error::not_finite: return "positions, velocities and the time of flight must be finite";
+    case Error::not_finite: return "positions and the time of flight must be finite";
     case Error::time_of_flight: return "time of flight must be above 0";
     case Error::mu: return "gravitational parameter must be finite and above 0";
     case Error::max_revs: return "max_revs must not be negative";
@@ -134,6 +134,20 @@ inline double dot(const Vec &a, const Vec &b) { return a[0] * b[0] + a[1] * b[1]
 inline double norm(const Vec &a) { return std::sqrt(dot(a, a)); }
 inline Vec cross(const Vec &a, const Vec &b) {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+// a b - c d within two units of roundoff of itself, its sign always right
+// (Kahan's determinant: the fused multiply-add gives the rounding error of
+// c d exactly, and forms a b - c d rounded once).  Without a processor flag
+// for it std::fma is a library call, so only rare paths use these.
+inline double difference_of_products(double a, double b, double c, double d) {
+    const double cd = c * d;
+    const double error = std::fma(-c, d, cd);  // c d rounded, less c d
+    return std::fma(a, b, -cd) + error;
+}
+inline Vec cross_rounded(const Vec &a, const Vec &b) {
+    return {difference_of_products(a[1], b[2], a[2], b[1]), difference_of_products(a[2], b[0], a[0], b[2]),
+            difference_of_products(a[0], b[1], a[1], b[0])};
 }
 
 // Battin's hypergeometric function F(3, 1; 5/2; z) and its derivative, by
@@ -510,24 +524,63 @@ inline Error prepare(const Vec &r1_in, const Vec &r2_in, double tof, double mu, 
     const int em = even_binade(mu), et = exponent(tof);
     const double mu_s = scaled(mu, -em), tof_s = scaled(tof, -et);
 
-    // r2 - r1 is exact wherever its components nearly cancel, and the
-    // normal r1 x r2 = r1 x (r2 - r1) taken from it keeps its digits at a
-    // small angle between close or equal radii, where r1 x r2 would cancel
-    // to a few digits.  (Between unrelated radii, r1 and r2 - r1 are nearly
-    // parallel; there the orbit is nearly straight, and what the rounding of
-    // the normal changes in the velocities is below their own rounding.)
+    // The normal h = r1 x r2 gives the plane, the way round and, by its
+    // length, the sine of the transfer angle.  It is formed as a x (r2 - r1),
+    // a = r1 or, where that is 16 times as long, r2, from a difference that
+    // is exact wherever its components nearly cancel.  Its rounding, some
+    // eps |a| |r2 - r1|, turns the plane by that over |h| = |r1| |r2| sin: a
+    // few times the eps / sin by which the positions' own last place turns
+    // it while |a| |r2 - r1| is a few times |r1| |r2| at most (from r1 alone
+    // it would be |r1| / |r2| times that, at any angle).  Within 0.06
+    // degrees of 0 or 180 (a sine below kNearLine) eps / sin is large
+    // itself, and h comes from r1 and r2 by Kahan's determinants instead,
+    // each component within two units in its last place and its sign right,
+    // wherever the rounding of a x (r2 - r1) could show: near 180 degrees,
+    // where the arcs cross the line between the points and their transverse
+    // speeds would carry any turn of the plane; near 0 wherever it could
+    // turn the plane by more than 16 units over the sine, flip the sign of
+    // h's z component, which picks the way round, or decide the refusal
+    // below.  What it leaves near 0, between radii within a factor of 4 or
+    // so, or where r2 is the longer, is some eps / sin of h, in its direction
+    // and its length, and so of the transverse speeds: these arcs run along
+    // the line between the points, their transverse speeds some sin of their
+    // speeds (between close radii the gap between the points over the
+    // difference of the radii stands for the sine, in both), so it stays
+    // within the last place of the velocities.
+    constexpr double kNearLine = 1e-3, kFlat = 1e-12;
     const Vec d{r2[0] - r1[0], r2[1] - r1[1], r2[2] - r1[2]};
-    const Vec h = cross(r1, d);
-    const double hn = length(h);
-    // below a sine of 1e-12 the rounding of the positions alone could turn
-    // the plane by some 2e-4 radians
-    if (!(hn > 1e-12 * r1n * r2n)) return Error::plane_undefined;
+    const double c = length(d);
+    Vec h = cross(r1, d);
+    double hn = length(h);
+    const double r12 = r1n * r2n;
+    // every other transfer takes this one test alone
+    if (!(hn >= kNearLine * r12) || 16.0 * r2n < r1n) {
+        const bool from_r2 = 16.0 * r2n < r1n;
+        if (from_r2) {
+            h = cross(r2, d);
+            hn = length(h);
+        }
+        if (!(hn >= kNearLine * r12)) {
+            const double rounding = 4.0 * kEps * (from_r2 ? r2n : r1n) * c;  // bounds that of h, with r2 - r1's
+            if (dot(r1, r2) < 0 || rounding > 16.0 * kEps * r12 || !(std::fabs(h[2]) > rounding) ||
+                hn - rounding <= kFlat * r12) {
+                h = cross_rounded(r1, r2);
+                hn = length(h);
+            }
+            // The given doubles fix a plane at any angle, and h is theirs here to a
+            // few units in its last place; what this refuses is positions so nearly
+            // on one line that the last place of each, in which any computed
+            // position is uncertain, could turn that plane by some 2e-4 radians
+            // (eps / sin) or more.
+            if (!(hn > kFlat * r12)) return Error::plane_undefined;
+        }
+    }
 
     // 1 + cos and 1 - cos of the angle between r1 and r2, each from the form that does not cancel
     const double cosv = dot(r1, r2) / r1n / r2n, sinv = hn / r1n / r2n;
     const double opc = cosv >= 0 ? 1.0 + cosv : sinv * sinv / (1.0 - cosv);
     const double omc = cosv >= 0 ? sinv * sinv / (1.0 + cosv) : 1.0 - cosv;
-    const double c = length(d), s = 0.5 * (r1n + r2n + c);
+    const double s = 0.5 * (r1n + r2n + c);
     const double s_c = r1n * r2n * opc / (r1n + r2n + c);  // s - c
     const bool short_way = prograde ? h[2] >= 0 : h[2] < 0;
 

@@ -85,7 +85,10 @@ PyObject *make(PyTypeObject *t, PyObject *const *args, Py_ssize_t nargs, PyObjec
         !kvtk::check_instance(a[1], vector3.type, "r2", false))
         return nullptr;
 
-    Ref self(kvtk::new_instance(t));
+    // Before 3.12 allocating a collected object (this one, a list) may start a
+    // collection, whose callbacks and finalizers are Python code: at
+    // interpreter exit it may end the thread there.
+    Ref self(kvtk::stay_if_ended([t] { return kvtk::new_instance(t); }));
     if (!self) return nullptr;
     auto *p = reinterpret_cast<LambertProblemObject *>(self.get());
     p->vtab = &vtab;

@@ -58,10 +58,13 @@ PyObject *new_burn(double time, PyObject *delta_v) {
 
 PyTypeObject result_type = kvtk::blank_type();
 
+// Before 3.12 allocating a collected object (the list, the result; a burn and
+// a pair in plan_lambert's loop) may start a collection, whose callbacks and
+// finalizers are Python code: at interpreter exit it may end the thread there.
 PyObject *result_new(PyTypeObject *t, PyObject *, PyObject *) {
-    Ref burns(PyList_New(0));
+    Ref burns(kvtk::stay_if_ended([] { return PyList_New(0); }));
     if (!burns) return nullptr;
-    PyObject *o = kvtk::new_instance(t);
+    PyObject *o = kvtk::stay_if_ended([t] { return kvtk::new_instance(t); });
     if (o) reinterpret_cast<LambertMultiRevResultObject *>(o)->burns = burns.release();
     return o;
 }
@@ -134,12 +137,19 @@ PyObject *vector_item(PyObject *seq, Py_ssize_t i) {
     return v.release();
 }
 
-// A Vector3 whose components are all finite; else ValueError, as the solvers raise it.
+// What the planners say of a vector or time that is not finite (a position
+// or time of flight that reaches the solver is refused by it, in its own words).
+constexpr const char *kNotFinite = "positions, velocities and times must be finite";
+
+bool not_finite() {
+    PyErr_SetString(PyExc_ValueError, kNotFinite);
+    return false;
+}
+
+// A Vector3 whose components are all finite; else ValueError.
 bool finite_vector(PyObject *v) {
     const double *d = reinterpret_cast<Vector3Object *>(v)->data;
-    if (lambert::finite({d[0], d[1], d[2]})) return true;
-    PyErr_SetString(PyExc_ValueError, lambert::message(lambert::Error::not_finite));
-    return false;
+    return lambert::finite({d[0], d[1], d[2]}) || not_finite();
 }
 
 // receiver - other, through the receiver's C-level subtract.
@@ -184,10 +194,7 @@ bool check_vectors(PyObject *r_initial, PyObject *v_initial, PyObject *r_final, 
 // Every solution as (first burn, second burn); the four vectors are Vector3s.
 PyObject *plan_lambert_body(PyObject *r_initial, PyObject *v_initial, double time_sec, PyObject *r_final,
                             PyObject *v_final, double deltat_sec, bool is_prograde, int max_revs) {
-    if (!std::isfinite(deltat_sec)) {
-        PyErr_SetString(PyExc_ValueError, lambert::message(lambert::Error::not_finite));
-        return nullptr;
-    }
+    if ((!std::isfinite(time_sec) || !std::isfinite(deltat_sec)) && !not_finite()) return nullptr;
     if (!finite_vector(r_initial) || !finite_vector(v_initial) || !finite_vector(r_final) || !finite_vector(v_final))
         return nullptr;
     Ref revs(PyLong_FromLong(max_revs));
@@ -213,11 +220,11 @@ PyObject *plan_lambert_body(PyObject *r_initial, PyObject *v_initial, double tim
         Ref dv2(subtract(v_final, v2.get()));
         if (!dv2) return nullptr;
         Ref burns(result_burns(result.get(), nullptr));
-        Ref first(new_burn(time_sec, dv1.get()));
+        Ref first(kvtk::stay_if_ended([&] { return new_burn(time_sec, dv1.get()); }));
         if (!first) return nullptr;
-        Ref second(new_burn(arrival, dv2.get()));
+        Ref second(kvtk::stay_if_ended([&] { return new_burn(arrival, dv2.get()); }));
         if (!second) return nullptr;
-        Ref pair(PyTuple_Pack(2, first.get(), second.get()));
+        Ref pair(kvtk::stay_if_ended([&] { return PyTuple_Pack(2, first.get(), second.get()); }));
         if (!pair) return nullptr;
         if (PyList_CheckExact(burns.get())) {
             if (PyList_Append(burns.get(), pair.get()) < 0) return nullptr;
