@@ -6,7 +6,7 @@
    beside one thread running Python, in turns, at switch intervals of 5 ms
    (the interpreter's default), 0.1 s and 1 s: the best time of 7 each way
    and their ratio.
-2. Ctrl-C sent to that main thread in the middle of a solve of a billion
+2. Ctrl-C sent to that main thread in the middle of a solve of 1e8
    revolutions, beside one thread running Python, at 5 ms and 0.1 s: how long
    until KeyboardInterrupt reaches it (median, 90th percentile, most).
 3. Ctrl-C sent to a main thread running Python while one or four other
@@ -34,8 +34,8 @@ from korvane.zured.lambert_pykep import LambertProblem
 from korvane.zured.maneuver import plan_lambert
 r1, r2, mu = Vector3(7000., 0, 0), Vector3(0, 7000., 0), 398600.4418
 PERIOD = 5828.516637686026  # of the 7000 km circular orbit, in seconds
-def solve(revs):
-    return LambertProblem(r1, r2, PERIOD * (revs + 50), mu, True, revs)
+def solve(revs, periods=None):
+    return LambertProblem(r1, r2, PERIOD * (periods or revs + 50), mu, True, revs)
 def plan(revs):
     return plan_lambert(r1, Vector3(0, 7.5, 0), 0.0, r2, Vector3(-7.5, 0, 0), PERIOD * (revs + 50), True, revs)
 def python_running():
@@ -78,7 +78,7 @@ caught = None
 while True:
     try:
         print(json.dumps(caught), flush=True)
-        solve(10**9)
+        solve(10**9, 10**8)  # minutes of solving
     except KeyboardInterrupt:
         caught = time.monotonic()
 """

@@ -1088,10 +1088,11 @@ def test_positions_within_a_sine_of_1e_12_of_one_line_are_refused(ratio, near_18
 
 # ---------------------------------------------------------------- huge solution counts
 #
-# A 7000 km quarter transfer over 1e12 periods (the longest times here) or
-# 1e7 periods has a pair of solutions for nearly every revolution count asked
-# for: 10**9 of them would take minutes and more memory than there is.  Each
-# case runs in a fresh interpreter.
+# A 7000 km quarter transfer over 1e8 periods (the longest times here, within
+# the reach of every arc of 10**9 revolutions) or 1e7 periods has a pair of
+# solutions for nearly every revolution count asked for: 10**8 of them would
+# take minutes and more memory than there is.  Each case runs in a fresh
+# interpreter.
 
 HUGE = r"""
 import gc, json, os, signal, sys, threading, time
@@ -1114,7 +1115,7 @@ def outcome(revs):
         return type(e).__name__
 """
 
-LONGEST, LONG = 5.8285e15, 5.8285e10
+LONGEST, LONG = 5.8285e11, 5.8285e10
 
 # What these tests read of memory (the objects alive, the address space
 # given back) is the interpreter's own allocator's.
