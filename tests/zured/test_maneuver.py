@@ -525,6 +525,17 @@ def test_pykep_keeps_the_first_solution_of_several(recording, capfd):
     assert capfd.readouterr().out == "# OF ITERS AVAILABLE: 9\n" + burn_lines(first, second)
 
 
+def test_pykep_refuses_a_transfer_whose_direct_arc_is_out_of_reach(recording, capfd):
+    """Over 4e12 s the direct arc is beyond what doubles resolve, while arcs of
+    5 revolutions are not: the planner's first solution would be one of those,
+    so the solve is refused and nothing printed."""
+    start, end = states()
+    end = ECI_Date(start.time + 4e12 / DAY, end.pos, end.vel)
+    with pytest.raises(ValueError, match="^time of flight .* is too long for these positions and mu with max_revs 5:"):
+        plan_lambert_pykep(start, end)
+    assert capfd.readouterr().out == ""
+
+
 def test_omfes_burns_of_a_real_transfer(recording, capfd):
     r1, r2 = Vector3(R, 0, 0), Vector3(-3000, -9000, 2000)
     start, end = ECI_Date(100.0, r1, Vector3(0, VC, 0)), ECI_Date(100.0 + 3000.0 / DAY, r2, Vector3(1, -5, 0))

@@ -784,9 +784,15 @@ inline Explanation explain(Error e, const Vec &r1, const Vec &r2, double tof, do
 // arc asked for), else no_convergence.  The sink may have been handed some
 // solutions by then; a failed solve's are not to be used.
 //
-// The sink has `bool add(const Solution &)`, and `bool poll()`, asked every
-// few hundred revolution counts; either returning false stops the solve with
+// The sink has `bool add(const Solution &)`, and `bool poll()`, asked once in
+// kPollEvery revolution counts; either returning false stops the solve with
 // Error::stopped, the sink holding why.
+//
+// A revolution count costs about half a microsecond: a poll that often answers
+// within a fraction of a millisecond, and no problem of up to kPollEvery - 1
+// revolutions ever polls.
+constexpr long kPollEvery = 256;
+
 namespace detail {
 template <bool kLow, class Sink>
 Error arcs(const Transfer &tr, long max_revs, Sink &sink);
@@ -879,7 +885,7 @@ Error arcs(const Transfer &tr, long max_revs, Sink &sink) {
     Trend left, right;  // of the guesses of each branch
     const double scale = top > 0 ? std::pow(8.0 * T / kPi, 2.0 / 3.0) : 0.0;
     for (long m = 1; m <= top; ++m) {
-        if ((m & 255) == 0 && !sink.poll()) return Error::stopped;
+        if (m % kPollEvery == 0 && !sink.poll()) return Error::stopped;
         const double mp = m * kPi;
         double split = 0.0;
         if (!(T > (t00 + mp) * kAboveT0)) {

@@ -29,8 +29,8 @@ PyObject *forced_v2 = nullptr;
 // The solutions of one solve as the solver hands them over: as many as
 // plan_lambert's default asks for in place, any more on the heap (which may
 // throw std::bad_alloc).  Now and then the solver asks whether to go on: a
-// solve asked for millions of revolutions gives the interpreter lock up
-// from then on, and acts on pending signals, so that Ctrl-C stops it.
+// long solve lets other threads and pending signals in as kvtk::LongWork
+// does, so that Ctrl-C stops it.
 class Collected {
 public:
     bool add(const lambert::Solution &s) {
@@ -39,7 +39,7 @@ public:
         ++n_;
         return true;
     }
-    KV_COLD bool poll() { return work_.go_on(); }  // apart too: asked once in 256 revolution counts
+    KV_COLD bool poll() { return work_.go_on(); }  // apart too: asked once in lambert::kPollEvery revolution counts
     void hold() { work_.hold(); }
     size_t size() const { return n_; }
     const lambert::Solution &operator[](size_t i) const { return i < kInPlace ? in_place_[i] : more_[i - kInPlace]; }
