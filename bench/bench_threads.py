@@ -4,7 +4,7 @@
 
 1. A LambertProblem of 200,001 solutions solved in the main thread, alone and
    beside one thread running Python, in turns, at switch intervals of 5 ms
-   (the interpreter's default), 0.1 s and 1 s: the best time of 7 each way
+   (the interpreter's default), 0.1 s and 1 s: the best time of 11 each way
    and their ratio.
 2. Ctrl-C sent to that main thread in the middle of a solve of 1e8
    revolutions, beside one thread running Python, at 5 ms and 0.1 s: how long
@@ -58,7 +58,7 @@ def python_running_when_set():
             x += 1
 threading.Thread(target=python_running_when_set, daemon=True).start()
 times = {False: [], True: []}
-for _ in range(7):
+for _ in range(11):
     for beside in (False, True):
         running.set() if beside else running.clear()
         time.sleep(0.02)
@@ -144,7 +144,7 @@ def main():
     signals = int(sys.argv[1]) if len(sys.argv) > 1 else 40
     print("Python %s" % sys.version.split()[0])
 
-    print("\n1. LambertProblem of 200,001 solutions in the main thread (best of 7, ms)")
+    print("\n1. LambertProblem of 200,001 solutions in the main thread (best of 11, ms)")
     print("%-22s %8s %8s %6s" % ("switch interval", "alone", "beside", "ratio"))
     for interval in (0.005, 0.1, 1.0):
         alone, beside = run(SHARE, interval)

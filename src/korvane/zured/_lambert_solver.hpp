@@ -18,10 +18,10 @@
 // where its error is known to be below T's rounding, and bisection keeps
 // every step inside a bracket of the root; far out on the hyperbolic side,
 // where T'' and T''' leave the doubles, every step is Newton's and checked by
-// evaluating T.  Where T lies above T(0), x = 0
-// brackets both roots of a revolution count.  A solve returns every arc
-// asked for or none: where one of them has no root in doubles, it is
-// refused, and only then is the reach worked out, to name it.
+// evaluating T.  Where T lies above T(0), x = 0 brackets both roots of a
+// revolution count.  A solve returns every arc asked for or none: where one
+// of them has no root in doubles, it is refused, and only then is the reach
+// worked out, to name it.
 //
 // x resolves every arc of a revolution count evenly, where the universal
 // variable crowds the small-angle and near-360-degree arcs against the ends of
@@ -261,9 +261,10 @@ struct Problem {
     // the bracket; the step from it is Householder's fourth-order one, or
     // Halley's where that would leave the bracket, or bisection where Halley's
     // would (a doubling of x toward hi = inf); Newton's stands in for Halley's
-    // where T'' is not formed (kFar, see time()).  A Halley step that settled() vouches for ends
-    // the search without another evaluation, and a step below one unit in the
-    // last place goes to the neighbouring double instead.  The root is the
+    // where T'' is not formed (kFar, see time()).  A Halley step that
+    // settled() vouches for ends the search without another evaluation, and a
+    // step below one unit in the last place goes to the neighbouring double
+    // instead.  The root is the
     // first x whose residual lies within T's own rounding or, once the bracket
     // is down to neighbouring doubles, the better of the two.  There is none
     // where one of them is a singular end (the root lies beyond the last
