@@ -1149,20 +1149,18 @@ while not imported:
 """
 
 
-@pytest.mark.skipif(sys.platform == "win32", reason="Ctrl-C is a console event there, not a signal")
-@pytest.mark.parametrize("threading_from", ["main thread", "another thread"])
-@pytest.mark.parametrize("solver", ["LambertProblem", "plan_lambert"])
-def test_ctrl_c_stops_a_huge_solve(solver, threading_from):
-    """Ctrl-C 0.3 s into a solve that would take minutes: KeyboardInterrupt
-    soon after, and nothing it made is left; also where the threading module
-    was first imported by another thread, so that it misnames the main one."""
-    script = (THREADING_ELSEWHERE if threading_from == "another thread" else "") + CTRL_C
-    child = subprocess.Popen([sys.executable, "-c", script, solver, str(LONGEST)], stdout=subprocess.PIPE,
-                             stderr=subprocess.PIPE, text=True)
+def interrupted(script, *args, forked=False):
+    """Ctrl-C 0.3 s after `script` says it is ready (with "ready", or with the
+    process id of the child it forked, which gets the signal): what it printed
+    last, once it has been checked that the solve stopped with
+    KeyboardInterrupt within seconds and left nothing it made."""
+    child = subprocess.Popen([sys.executable, "-W", "ignore::DeprecationWarning", "-c", script, *args],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     try:
-        assert child.stdout.readline() == "ready\n", child.stderr.read()
+        ready = child.stdout.readline()
+        assert ready.strip().isdigit() if forked else ready == "ready\n", child.stderr.read()
         time.sleep(0.3)
-        child.send_signal(signal.SIGINT)
+        os.kill(int(ready) if forked else child.pid, signal.SIGINT)
         sent = time.monotonic()
         out, err = child.communicate(timeout=60)
         seconds = time.monotonic() - sent
@@ -1173,6 +1171,18 @@ def test_ctrl_c_stops_a_huge_solve(solver, threading_from):
     assert got["outcome"] == "KeyboardInterrupt", err
     assert seconds < 5
     assert abs(got["blocks"]) < 100
+    return got
+
+
+@pytest.mark.skipif(sys.platform == "win32", reason="Ctrl-C is a console event there, not a signal")
+@pytest.mark.parametrize("threading_from", ["main thread", "another thread"])
+@pytest.mark.parametrize("solver", ["LambertProblem", "plan_lambert"])
+def test_ctrl_c_stops_a_huge_solve(solver, threading_from):
+    """Ctrl-C 0.3 s into a solve that would take minutes: KeyboardInterrupt
+    soon after, and nothing it made is left; also where the threading module
+    was first imported by another thread, so that it misnames the main one."""
+    script = (THREADING_ELSEWHERE if threading_from == "another thread" else "") + CTRL_C
+    got = interrupted(script, solver, str(LONGEST))
     if threading_from == "another thread" and sys.version_info < (3, 13):
         assert got["misnamed"]
 
@@ -1201,24 +1211,7 @@ thread.join()
 
 @pytest.mark.skipif(not hasattr(os, "fork") or sys.platform == "win32", reason="no fork")
 def test_ctrl_c_stops_a_huge_solve_in_a_child_forked_by_another_thread():
-    child = subprocess.Popen([sys.executable, "-W", "ignore::DeprecationWarning", "-c", FORKED_BY_ANOTHER_THREAD,
-                              "LambertProblem", str(LONGEST)], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                             text=True)
-    try:
-        forked = int(child.stdout.readline() or 0)
-        assert forked, child.stderr.read()
-        time.sleep(0.3)
-        os.kill(forked, signal.SIGINT)
-        sent = time.monotonic()
-        out, err = child.communicate(timeout=60)
-        seconds = time.monotonic() - sent
-    finally:
-        child.kill()
-        child.communicate()
-    got = json.loads(out)
-    assert got["outcome"] == "KeyboardInterrupt", err
-    assert seconds < 5
-    assert abs(got["blocks"]) < 100
+    interrupted(FORKED_BY_ANOTHER_THREAD, "LambertProblem", str(LONGEST), forked=True)
 
 
 # Other threads in solves that would take minutes, while the main thread runs
