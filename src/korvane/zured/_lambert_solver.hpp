@@ -405,6 +405,14 @@ struct Trend {
     }
 };
 
+// Both velocities times `by`, a power of two.
+inline void scale(Solution &s, double by) {
+    for (int i = 0; i < 3; ++i) {
+        s.v1[i] *= by;
+        s.v2[i] *= by;
+    }
+}
+
 // What turns a root x into velocities: the transfer's own axes and lengths.
 struct Frame {
     Vec ir1, ir2, it1, it2;   // radial and transverse unit vectors at r1 and r2
@@ -441,11 +449,7 @@ struct Frame {
         Frame up = *this;
         up.gamma *= power_of_two(lift);
         if (!up.velocities(p, x, s)) return velocities(p, x, s);
-        const double down = power_of_two(-lift);
-        for (int i = 0; i < 3; ++i) {
-            s.v1[i] *= down;
-            s.v2[i] *= down;
-        }
+        scale(s, power_of_two(-lift));
         return true;
     }
 
@@ -464,12 +468,15 @@ inline bool rescaled_velocities(Frame f, const Problem &p, double x, Solution &s
     if (n <= 0) return false;
     f.gamma *= power_of_two(-n);
     if (!f.any_velocities(p, x, s)) return false;
-    const double up = power_of_two(n);
-    for (int i = 0; i < 3; ++i) {
-        s.v1[i] *= up;
-        s.v2[i] *= up;
-    }
+    scale(s, power_of_two(n));
     return finite(s.v1) && finite(s.v2);
+}
+
+// The velocities of the zero-revolution root x, the only one with an x so
+// large that gamma x can overflow: rescaled where it does.
+template <bool kLow>
+bool direct_velocities(const Frame &f, const Problem &p, double x, Solution &s) {
+    return f.velocities<kLow>(p, x, s) || rescaled_velocities(f, p, x, s);
 }
 
 // The length of v, without overflow or underflow in its square.
@@ -636,8 +643,11 @@ struct Shortest {
 
 inline Shortest shortest(const Problem &p, const Frame &f) {
     Solution s;
+    const auto doubles = [&](double x) {
+        return f.gamma < Frame::kLow ? direct_velocities<true>(f, p, x, s) : direct_velocities<false>(f, p, x, s);
+    };
     double x = kFarthest;
-    const bool speeds = !f.any_velocities(p, x, s) && !rescaled_velocities(f, p, x, s);
+    const bool speeds = !doubles(x);
     if (speeds) {
         // the velocities grow with x there: the last x of finite ones, by
         // bisection of the bit patterns, which order the positive doubles
@@ -648,7 +658,7 @@ inline Shortest shortest(const Problem &p, const Frame &f) {
         while (hi - lo > 1) {
             const uint64_t mid = lo + (hi - lo) / 2;
             std::memcpy(&x, &mid, sizeof x);
-            (f.any_velocities(p, x, s) || rescaled_velocities(f, p, x, s) ? lo : hi) = mid;
+            (doubles(x) ? lo : hi) = mid;
         }
         std::memcpy(&x, &lo, sizeof x);
     }
@@ -831,7 +841,7 @@ KV_LAMBERT_COLD Error far_arc(const Transfer &tr, double x0, long max_revs, Sink
     Solution sol;
     double x;
     if (!p.root<true>(0.0, -1.0, false, HUGE_VAL, false, x0, true, x) || !(x <= kFarthest) ||
-        (!f.velocities<kLow>(p, x, sol) && !rescaled_velocities(f, p, x, sol)))
+        !direct_velocities<kLow>(f, p, x, sol))
         return unreached(p, f, max_revs);
     return sink.add(sol) ? Error::none : Error::stopped;
 }
@@ -864,9 +874,7 @@ Error arcs(const Transfer &tr, long max_revs, Sink &sink) {
         } else
             x0 = std::pow(T / t00, kLn2 / std::log(t1 / t00)) - 1.0;
         if (!(x0 > -1.0) || !std::isfinite(x0)) x0 = 0.0;
-        // only so short a time of flight has an x so large that gamma x can overflow
-        if (!p.root(0.0, -1.0, false, HUGE_VAL, false, x0, true, x) ||
-            (!f.velocities<kLow>(p, x, sol) && !rescaled_velocities(f, p, x, sol)))
+        if (!p.root(0.0, -1.0, false, HUGE_VAL, false, x0, true, x) || !direct_velocities<kLow>(f, p, x, sol))
             return unreached(p, f, max_revs);
         if (!sink.add(sol)) return Error::stopped;
     }

@@ -194,7 +194,10 @@ bool check_vectors(PyObject *r_initial, PyObject *v_initial, PyObject *r_final, 
 // Every solution as (first burn, second burn); the four vectors are Vector3s.
 PyObject *plan_lambert_body(PyObject *r_initial, PyObject *v_initial, double time_sec, PyObject *r_final,
                             PyObject *v_final, double deltat_sec, bool is_prograde, int max_revs) {
-    if ((!std::isfinite(time_sec) || !std::isfinite(deltat_sec)) && !not_finite()) return nullptr;
+    if (!std::isfinite(time_sec) || !std::isfinite(deltat_sec)) {
+        not_finite();
+        return nullptr;
+    }
     if (!finite_vector(r_initial) || !finite_vector(v_initial) || !finite_vector(r_final) || !finite_vector(v_final))
         return nullptr;
     Ref revs(PyLong_FromLong(max_revs));
