@@ -8,7 +8,9 @@
    and their ratio.
 2. Ctrl-C sent to that main thread in the middle of a solve of 1e8
    revolutions, beside one thread running Python, at 5 ms and 0.1 s: how long
-   until KeyboardInterrupt reaches it (median, 90th percentile, most).
+   until KeyboardInterrupt reaches it (median, 90th percentile, most).  Then
+   beside one thread that holds the lock in single C calls of about 0.3 s and
+   1 s (a sum over a range) at 5 ms: the same, with the longest hold seen.
 3. Ctrl-C sent to a main thread running Python while one or four other
    threads loop over LambertProblem of 1,000,001 solutions or plan_lambert of
    200,001 (their burns millions of objects for the collector to walk): how
@@ -83,6 +85,33 @@ while True:
         caught = time.monotonic()
 """
 
+# The same beside a thread holding the lock in single C calls of about
+# argv[2] seconds; the first line says how long the calls take.
+OWN_SOLVE_BESIDE_A_HOLD = PROBLEM + r"""
+target, n, took = float(sys.argv[2]), 10**6, 0.0
+while took < target / 4:
+    n *= 2
+    t = time.perf_counter()
+    sum(range(n))
+    took = time.perf_counter() - t
+n = int(n * target / took)
+holds = []
+def hold():
+    while True:
+        t = time.perf_counter()
+        sum(range(n))
+        holds.append(time.perf_counter() - t)
+sys.setswitchinterval(float(sys.argv[1]))
+threading.Thread(target=hold, daemon=True).start()
+caught = None
+while True:
+    try:
+        print(json.dumps(caught), flush=True)
+        solve(10**9, 10**8)
+    except KeyboardInterrupt:
+        caught = [time.monotonic(), max(holds, default=0.0)]
+"""
+
 OTHERS_SOLVING = PROBLEM + r"""
 work = solve if sys.argv[1] == "LambertProblem" else plan
 revs, threads = int(sys.argv[2]), int(sys.argv[3])
@@ -112,10 +141,11 @@ def run(script, *args):
 
 def latencies(signals, delay, script, *args):
     """Seconds from each Ctrl-C to the KeyboardInterrupt that caught it, each
-    sent delay() seconds after the main thread was ready for it."""
+    sent delay() seconds after the main thread was ready for it, and the
+    longest hold of the lock that the script reports (0 where none)."""
     child = subprocess.Popen([sys.executable, "-c", script, *map(str, args)], stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, text=True)
-    got = []
+    got, longest = [], 0.0
     try:
         if child.stdout.readline() != "null\n":
             sys.exit(child.stderr.read())
@@ -127,11 +157,14 @@ def latencies(signals, delay, script, *args):
             line = child.stdout.readline()
             if not line:
                 sys.exit(child.stderr.read())
-            got.append(json.loads(line) - sent)
+            caught = json.loads(line)
+            if isinstance(caught, list):  # the time, and the longest hold so far
+                caught, longest = caught
+            got.append(caught - sent)
     finally:
         child.kill()
         child.communicate()
-    return got
+    return got, longest
 
 
 def summary(seconds):
@@ -155,7 +188,12 @@ def main():
     for interval in (0.005, 0.1):
         # before and after its first turn, twelve intervals into the solve
         spread = lambda: random.uniform(0.02, 20 * interval + 0.1)
-        print("%-22s %s" % ("%g s" % interval, summary(latencies(signals, spread, OWN_SOLVE, interval))))
+        print("%-22s %s" % ("%g s" % interval, summary(latencies(signals, spread, OWN_SOLVE, interval)[0])))
+    print("%-22s %8s %8s %8s %8s" % ("beside a hold, 5 ms", "median", "p90", "most", "hold"))
+    for hold in (0.3, 1.0):
+        spread = lambda: random.uniform(0.5, 3 * hold + 0.5)
+        got, longest = latencies(max(4, signals // 4), spread, OWN_SOLVE_BESIDE_A_HOLD, 0.005, hold)
+        print("%-22s %s %8.1f" % ("calls of %g s" % hold, summary(got), 1e3 * longest))
 
     print("\n3. Ctrl-C to a main thread running Python while others solve in a loop (ms)")
     print("%-38s %8s %8s %8s" % ("others", "median", "p90", "most"))
@@ -163,7 +201,7 @@ def main():
     for what, revs in (("LambertProblem", 500000), ("plan_lambert", 100000)):
         for threads in (1, 4):
             name = "%d x %s, %s solutions" % (threads, what, format(2 * revs + 1, ","))
-            print("%-38s %s" % (name, summary(latencies(signals, spread, OTHERS_SOLVING, what, revs, threads))))
+            print("%-38s %s" % (name, summary(latencies(signals, spread, OTHERS_SOLVING, what, revs, threads)[0])))
 
 
 if __name__ == "__main__":

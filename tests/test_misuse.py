@@ -574,7 +574,8 @@ def test_a_collector_callback_reading_every_list_and_tuple_during_a_solve(what, 
 # A long solve runs no Python code of its own: what it needs of the
 # interpreter (which thread is the main one, the switch interval) it learns
 # without calling anything a program may have replaced, in the main thread
-# and in another.
+# and in another: a function, or a builtin method whose result converts by
+# Python code.
 NO_PYTHON_OF_ITS_OWN = PRELUDE + r"""
 import threading, types
 from geomkit.vector3 import Vector3
@@ -585,8 +586,15 @@ class Watched(types.ModuleType):
     def main_thread(self):
         calls.append("main_thread")
         return threading.main_thread()
+class Seconds:
+    def __float__(self):
+        calls.append("getswitchinterval")
+        return 0.005
 sys.modules["threading"] = Watched("threading")
-sys.getswitchinterval = lambda: calls.append("getswitchinterval") or 0.005
+if sys.argv[1] == "function":
+    sys.getswitchinterval = lambda: calls.append("getswitchinterval") or 0.005
+else:
+    sys.getswitchinterval = [Seconds() for _ in range(100)].pop
 r1, r2 = Vector3(7000., 0, 0), Vector3(0, 7000., 0)
 def solve():
     counts.append(len(LambertProblem(r1, r2, 5.8285e10, 398600.4418, True, 2000).v1_list))
@@ -600,5 +608,35 @@ report(counts=counts, calls=calls)
 """
 
 
-def test_a_long_solve_calls_nothing_a_program_may_replace():
-    assert run_fresh(NO_PYTHON_OF_ITS_OWN) == {"counts": [4001] * 4, "calls": []}
+@pytest.mark.parametrize("replacement", ["function", "builtin method"])
+def test_a_long_solve_calls_nothing_a_program_may_replace(replacement):
+    assert run_fresh(NO_PYTHON_OF_ITS_OWN, replacement) == {"counts": [4001] * 4, "calls": []}
+
+
+# The switch interval that a long solve goes by is the interpreter's, whatever
+# stands under sys.getswitchinterval: at 0.1 s, a main-thread solve keeps the
+# lock for its first twelve intervals, and a thread counting beside it sees
+# that gap (at the default 5 ms it would be 60 ms).
+INTERVAL_READ = PRELUDE + r"""
+import threading, time
+from geomkit.vector3 import Vector3
+from korvane.zured.lambert_pykep import LambertProblem
+sys.setswitchinterval(0.1)
+sys.getswitchinterval = lambda: 0.005
+seen, done = [], False
+def count():
+    while not done:
+        seen.append(time.monotonic())
+thread = threading.Thread(target=count)
+thread.start()
+while not seen:
+    time.sleep(0.01)
+LambertProblem(Vector3(7000., 0, 0), Vector3(0, 7000., 0), 5.8285e11, 398600.4418, True, 3 * 10**6)
+done = True
+thread.join()
+report(gap=max(b - a for a, b in zip(seen, seen[1:])))
+"""
+
+
+def test_a_long_solve_goes_by_the_interpreters_own_switch_interval():
+    assert run_fresh(INTERVAL_READ)["gap"] > 0.6

@@ -6,20 +6,27 @@
 // stays out of reach of the Python code that may run meanwhile until it is
 // whole.
 //
-// Long work runs no Python code of its own.  Python code runs inside it only
-// where it lets it in: the signal checks (signal handlers, in the main
-// thread; from 3.12 on a collection that is due, in any thread) and taking
-// the lock back.  At interpreter exit a daemon thread that asks for the lock
-// there is ended by the interpreter (3.9 to 3.13), and glibc ends a thread by
-// unwinding its stack: every object held by a frame on the way would be
-// released without the lock while the interpreter tears itself down.  Each of
-// those places therefore stops an ended thread where it stands
+// Long work calls no Python code of its own: what it needs of the
+// interpreter (which thread is the main one, the switch interval) it learns
+// from the interpreter itself, never through a name that a program may
+// rebind.  Python code runs inside it only where it lets the interpreter's
+// own work in: the signal checks (signal handlers, in the main thread; from
+// 3.12 on a collection that is due, in any thread), the interpreter's pending
+// calls, run once per process in the main thread (see in_main_thread()), and
+// taking the lock back.  At interpreter exit a daemon thread that asks for
+// the lock there is ended by the interpreter (3.9 to 3.13), and glibc ends a
+// thread by unwinding its stack: every object held by a frame on the way
+// would be released without the lock while the interpreter tears itself
+// down.  Each of those places therefore stops an ended thread where it stands
 // (stay_if_ended), as the interpreter itself does from 3.14 on.
+//
+// A module that does long work calls prepare_long_work() when it is imported.
 #pragma once
 #include "core.hpp"
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #if defined(__GLIBCXX__)
 #include <cxxabi.h>
@@ -103,9 +110,10 @@ inline int note_main_thread(void *) {
     return 0;
 }
 
-// Before the interpreter has answered: the thread the process started with,
-// which is the main one unless the interpreter was started elsewhere; where
-// the system cannot tell, yes, which only costs the work some speed.
+// Where the interpreter cannot answer (see in_main_thread()): the thread the
+// process started with, which is the main one unless the interpreter was
+// started elsewhere; where the system cannot tell, yes, which only costs the
+// work some speed.
 inline bool first_thread_of_process() {
 #if defined(__linux__)
     return (long)syscall(SYS_gettid) == process_id();
@@ -120,48 +128,92 @@ inline bool first_thread_of_process() {
 
 // Whether the calling thread, which holds the lock, is the main thread: the
 // one where Python runs signal handlers, whichever thread imported threading
-// first.  Asks nothing of Python code: the interpreter notes its main thread
-// in a pending call, which it runs in that thread alone, asked for the first
-// time this is needed in a process.
-inline bool in_main_thread() {
+// first and whichever thread of the process started the interpreter.  1 or
+// 0, or -1 with the exception set.  The interpreter notes its main thread in
+// a pending call, asked for the first time this is needed in a process
+// (again in a child made by fork).  Until the call has run, the interpreter
+// is asked to run its pending calls here: in the main thread it runs them
+// (ours with them; and before 3.12 the handlers of pending signals, whose
+// exception then stands), as it would at its next chance; elsewhere it does
+// nothing.  Only where it could not run them (a full queue, or this inside a
+// pending call of its own) is the answer a guess.
+inline int in_main_thread() {
     using detail::main_thread;
     const long here = detail::process_id();
-    if (main_thread.noted_in.load() == here) return main_thread.ident.load() == PyThread_get_thread_ident();
-    if (main_thread.asked_in.load() != here && Py_AddPendingCall(detail::note_main_thread, nullptr) == 0)
-        main_thread.asked_in.store(here);
-    return detail::first_thread_of_process();
+    if (main_thread.noted_in.load() != here) {
+        if (main_thread.asked_in.load() != here && Py_AddPendingCall(detail::note_main_thread, nullptr) == 0)
+            main_thread.asked_in.store(here);
+        if (stay_if_ended([] { return Py_MakePendingCalls(); }) < 0) return -1;
+        if (main_thread.noted_in.load() != here) return detail::first_thread_of_process();
+    }
+    return main_thread.ident.load() == PyThread_get_thread_ident();
 }
 
 // -- turns with other threads ----------------------------------------------------
 
-// The interpreter's switch interval, read with the lock held: a thread that
-// waits for the lock asks its holder for it once an interval has passed
-// without a switch.  sys.getswitchinterval is a built-in function, which runs
-// no Python code; where something else stands in its place, 5 ms, the
-// interpreter's default.
-inline LongClock::duration switch_interval() {
-    constexpr LongClock::duration kDefault = std::chrono::milliseconds(5);
-    PyObject *get = PySys_GetObject("getswitchinterval");  // borrowed
-    if (!get || !PyCFunction_Check(get)) return kDefault;
-    Ref seconds(PyObject_CallNoArgs(get));
-    const double s = seconds ? PyFloat_AsDouble(seconds.get()) : -1.0;
-    if (!(s > 0 && s < 3600)) {
-        PyErr_Clear();
-        return kDefault;
+namespace detail {
+// sys.getswitchinterval's own C function, from the sys module's method
+// table: a program may put anything under that name, and long work calls
+// only this, which runs no Python code.  Null until found.
+inline std::atomic<PyCFunction> switch_interval_reader{nullptr};
+} // namespace detail
+
+// What long work needs of the interpreter before it runs, found where Python
+// code may run: when a module that does long work is imported (the
+// interpreter's own switch-interval function).  Where the sys module in
+// sys.modules is not the interpreter's (a program replaced it), long work
+// spaces its turns by the default interval, and a later import looks again.
+inline void prepare_long_work() {
+    if (detail::switch_interval_reader.load()) return;
+    PyObject *modules = PyImport_GetModuleDict();                              // borrowed
+    PyObject *sys = modules ? PyDict_GetItemString(modules, "sys") : nullptr;  // borrowed
+    PyModuleDef *def = sys && PyModule_Check(sys) ? PyModule_GetDef(sys) : nullptr;
+    if (!def || !def->m_methods || std::strcmp(def->m_name, "sys") != 0) return;
+    for (PyMethodDef *m = def->m_methods; m->ml_name; ++m) {
+        if (std::strcmp(m->ml_name, "getswitchinterval") == 0 && m->ml_flags == METH_NOARGS) {
+            detail::switch_interval_reader.store(m->ml_meth);
+            return;
+        }
     }
-    return std::chrono::duration_cast<LongClock::duration>(std::chrono::duration<double>(s));
+}
+
+// The interpreter's default switch interval, and the longest that long work
+// spaces its turns by: a thread that waits for the lock asks its holder for it
+// once an interval has passed without a switch.
+constexpr LongClock::duration kDefaultInterval = std::chrono::milliseconds(5);
+constexpr LongClock::duration kLongestInterval = std::chrono::hours(1);
+
+// The interpreter's switch interval into `out`, read with the lock held (the
+// default where prepare_long_work() did not find the function); false with
+// MemoryError set where its result could not be made.
+inline bool switch_interval(LongClock::duration &out) {
+    out = kDefaultInterval;
+    const PyCFunction read = detail::switch_interval_reader.load();
+    if (!read) return true;
+    PyObject *seconds = read(nullptr, nullptr);  // a new float; the function uses no module state
+    if (!seconds) return false;
+    const std::chrono::duration<double> s(PyFloat_AS_DOUBLE(seconds));
+    Py_DECREF(seconds);
+    if (s.count() > 0)
+        out = s < kLongestInterval ? std::chrono::duration_cast<LongClock::duration>(s) : kLongestInterval;
+    return true;
 }
 
 // How long long work keeps the lock between two turns with other threads (or,
-// having given it up, runs before it takes it back to act on signals).
+// having given it up, runs before it takes it back to act on signals).  The
+// spacing is fixed when the work starts, from the switch interval alone:
+// nothing another thread does with the lock stretches it.
 //
 // In the main thread each turn costs the wait for the lock: up to a switch
-// interval where another thread runs Python, as that thread keeps the lock
-// until it is asked for it.  The first turn comes kMainFirst intervals into
-// the work, and the next ones kMainShare times the last wait apart (and at
-// least kMainShare intervals): the work's own time stays within a sixth more
-// beside other threads, whatever the interval, while a signal waits about
-// kMainShare + 1 intervals at the most (35 ms at the default 5 ms).
+// interval where another thread runs Python, which keeps the lock until it is
+// asked for it, and as long as a call that another thread makes holding the
+// lock where one does.  The first turn comes kMainFirst intervals into the
+// work, the next ones kMainShare intervals apart (at least kLeast each): the
+// work's own time stays within about a sixth more beside a thread running
+// Python, whatever the interval, and a signal waits at most kMainShare
+// intervals for the next turn, then for the lock: about seven intervals in
+// all (35 ms at the default 5 ms), plus whatever is left of another thread's
+// hold.
 //
 // Elsewhere long work hands the lock over so that other threads, the main one
 // among them, wait about as long as they would beside a thread running
@@ -172,32 +224,29 @@ inline LongClock::duration switch_interval() {
 // it from ever asking.
 class Turns {
 public:
-    // Reads what the spacing depends on; the lock is held.
-    void start(bool main) {
-        main_ = main;
-        interval_ = switch_interval();
-        next_ = LongClock::now() + (main_ ? kMainFirst * std::max(kLeast, interval_) : spacing({}));
+    // Reads what the spacing depends on; the lock is held.  False with the
+    // exception set where a pending call or signal handler raised one, or
+    // memory ran out.
+    bool start() {
+        const int main = in_main_thread();
+        if (main < 0 || !switch_interval(interval_)) return false;
+        main_ = main != 0;
+        const LongClock::duration interval = std::max(kLeast, interval_);
+        spacing_ = main_ ? kMainShare * interval : interval_ + interval_ / 4;
+        next_ = LongClock::now() + (main_ ? kMainFirst * interval : spacing_);
+        return true;
     }
     bool main() const { return main_; }
     bool due() const { return LongClock::now() >= next_; }
-    // The lock was asked for at `asked` and is held again (or has just been
-    // given up, with asked now): the next turn is spaced by the wait.
-    void took(LongClock::time_point asked) {
-        const LongClock::time_point now = LongClock::now();
-        next_ = now + spacing(now - asked);
-    }
+    // The lock is held again, or has just been given up: the next turn.
+    void took() { next_ = LongClock::now() + spacing_; }
 
 private:
     static constexpr int kMainFirst = 12, kMainShare = 6;
     static constexpr LongClock::duration kLeast = std::chrono::milliseconds(2);
 
-    LongClock::duration spacing(LongClock::duration waited) const {
-        if (!main_) return interval_ + interval_ / 4;
-        return kMainShare * std::max({kLeast, interval_, waited});
-    }
-
     bool main_ = true;
-    LongClock::duration interval_{};
+    LongClock::duration interval_{}, spacing_{};
     LongClock::time_point next_{};
 };
 
@@ -215,12 +264,11 @@ public:
 private:
     KV_COLD bool pause() {
         if (!started_) {
-            turns_.start(in_main_thread());
             started_ = true;
+            if (!turns_.start()) return false;
         } else if (turns_.due()) {
-            const LongClock::time_point asked = LongClock::now();
             take_lock_back(PyEval_SaveThread());
-            turns_.took(asked);
+            turns_.took();
         }
         return signals_handled();
     }
@@ -247,7 +295,8 @@ public:
     LongWork &operator=(const LongWork &) = delete;
     ~LongWork() { hold(); }
 
-    // False with the exception set when a signal handler raised; the lock is then held.
+    // False with the exception set where a signal handler or pending call raised
+    // one; the lock is then held.
     bool go_on() {
         switch (stage_) {
         case Stage::released: return !turns_.main() || !turns_.due() || turn();
@@ -272,7 +321,10 @@ private:
     };
 
     KV_COLD bool start() {
-        turns_.start(in_main_thread());
+        if (!turns_.start()) {
+            stage_ = Stage::over;
+            return false;
+        }
         if (turns_.main()) {
             stage_ = Stage::keeping;
             return keep();
@@ -288,20 +340,19 @@ private:
         }
         if (turns_.due()) {
             release();
-            turns_.took(LongClock::now());
+            turns_.took();
         }
         return true;
     }
 
     KV_COLD bool turn() {
-        const LongClock::time_point asked = LongClock::now();
         take_lock_back(released_);
         if (!signals_handled()) {
             stage_ = Stage::over;
             return false;
         }
         release();
-        turns_.took(asked);
+        turns_.took();
         return true;
     }
 
@@ -319,8 +370,8 @@ private:
 // reach before it is full.  Python code reaches every list the collector
 // tracks through gc.get_objects(), and a list fresh from PyList_New(n) would
 // show it empty slots.  The loop lets Python code in only through this
-// list's step() (signal handlers, other threads, and from 3.12 on a
-// collection due), and from the first time it may the list is out of the
+// list's step() (signal handlers, pending calls, other threads, and from 3.12
+// on a collection due), and from the first time it may the list is out of the
 // collector's sight until done(); making an item must run no Python code of
 // its own (no collected objects among the items, whose allocation could
 // start a collection).  A list shorter than LongLoop::kStride never leaves

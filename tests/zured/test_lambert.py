@@ -9,9 +9,11 @@ import math
 import os
 import random
 import re
+import shutil
 import signal
 import subprocess
 import sys
+import sysconfig
 import threading
 import time
 import weakref
@@ -1130,7 +1132,10 @@ signal.signal(signal.SIGINT, signal.default_int_handler)
 
 CTRL_C = HUGE + CTRL_C_HANDLED + r"""
 misnamed = threading.main_thread().ident != threading.get_ident()
-outcome(10**4)
+if len(sys.argv) > 4:
+    sys.setswitchinterval(float(sys.argv[4]))
+if "first" not in sys.argv[3:]:
+    outcome(10**4)
 before = blocks()
 print("ready", flush=True)
 result = outcome(10**9)
@@ -1175,16 +1180,99 @@ def interrupted(script, *args, forked=False):
 
 
 @pytest.mark.skipif(sys.platform == "win32", reason="Ctrl-C is a console event there, not a signal")
-@pytest.mark.parametrize("threading_from", ["main thread", "another thread"])
+@pytest.mark.parametrize("threading_from, solves", [("main thread", "after another"), ("another thread", "after another"),
+                                                    ("main thread", "first")])
 @pytest.mark.parametrize("solver", ["LambertProblem", "plan_lambert"])
-def test_ctrl_c_stops_a_huge_solve(solver, threading_from):
+def test_ctrl_c_stops_a_huge_solve(solver, threading_from, solves):
     """Ctrl-C 0.3 s into a solve that would take minutes: KeyboardInterrupt
     soon after, and nothing it made is left; also where the threading module
-    was first imported by another thread, so that it misnames the main one."""
+    was first imported by another thread, so that it misnames the main one,
+    and where the solve is the first long work of the process."""
     script = (THREADING_ELSEWHERE if threading_from == "another thread" else "") + CTRL_C
-    got = interrupted(script, solver, str(LONGEST))
+    got = interrupted(script, solver, str(LONGEST), solves)
     if threading_from == "another thread" and sys.version_info < (3, 13):
         assert got["misnamed"]
+
+
+@pytest.mark.skipif(sys.platform == "win32", reason="Ctrl-C is a console event there, not a signal")
+@pytest.mark.parametrize("interval", [1e-6, 1e10])
+def test_ctrl_c_stops_a_huge_solve_at_either_end_of_the_switch_interval(interval):
+    """The turns of a main-thread solve are spaced by the switch interval: at
+    the least one they are spaced by some milliseconds all the same, and at
+    one longer than any solve (counted as an hour) the solve keeps the lock
+    and acts on signals as it goes."""
+    interrupted(CTRL_C, "LambertProblem", str(LONGEST), "after another", str(interval))
+
+
+# A program that starts the interpreter in a thread other than the process's
+# first, and runs a script there: that thread is the interpreter's main one.
+EMBEDDING = r"""
+#include <Python.h>
+#include <pthread.h>
+static void *run(void *script) {
+    Py_Initialize();
+    long failed = PyRun_SimpleString((const char *)script) != 0;
+    if (Py_FinalizeEx() < 0) failed = 1;
+    return (void *)failed;
+}
+int main(int argc, char **argv) {
+    pthread_t thread;
+    void *failed = (void *)1;
+    if (argc < 2 || pthread_create(&thread, NULL, run, argv[1]) != 0) return 2;
+    pthread_join(thread, &failed);
+    return failed ? 1 : 0;
+}
+"""
+
+# Two solves of seconds in a row, each with a timer signal 0.3 s into it whose
+# handler raises KeyboardInterrupt: how late each stopped, or null.
+SOLVES_INTERRUPTED = r"""
+import json, signal, sys, time
+from geomkit.vector3 import Vector3
+from korvane.zured.lambert_pykep import LambertProblem
+def handler(signum, frame):
+    raise KeyboardInterrupt
+signal.signal(signal.SIGALRM, handler)
+late = []
+for _ in range(2):
+    due = time.monotonic() + 0.3
+    signal.setitimer(signal.ITIMER_REAL, 0.3)
+    try:
+        LambertProblem(Vector3(7000., 0, 0), Vector3(0, 7000., 0), 5.8285e11, 398600.4418, True, 4 * 10**6)
+        late.append(None)
+    except KeyboardInterrupt:
+        late.append(time.monotonic() - due)
+print(json.dumps(late))
+"""
+
+
+def embedding_program(folder):
+    """The program above built against this interpreter's library, or None
+    where that cannot be done here."""
+    compiler = shutil.which("cc") or shutil.which("gcc")
+    include, libdir = sysconfig.get_paths()["include"], sysconfig.get_config_var("LIBDIR")
+    if not (compiler and sysconfig.get_config_var("Py_ENABLE_SHARED") and libdir
+            and os.path.exists(os.path.join(include, "Python.h"))):
+        return None
+    source, program = os.path.join(folder, "embedding.c"), os.path.join(folder, "embedding")
+    with open(source, "w") as f:
+        f.write(EMBEDDING)
+    built = subprocess.run([compiler, "-o", program, source, "-I" + include, "-L" + libdir, "-Wl,-rpath," + libdir,
+                            "-lpython" + sysconfig.get_config_var("LDVERSION"), "-pthread"], capture_output=True)
+    return program if built.returncode == 0 else None
+
+
+@pytest.mark.skipif(not sys.platform.startswith("linux"), reason="builds a program against the interpreter's library")
+def test_ctrl_c_stops_the_first_solve_of_an_interpreter_started_in_another_thread(tmp_path):
+    program = embedding_program(str(tmp_path))
+    if program is None:
+        pytest.skip("no compiler or no shared interpreter library to build the program with")
+    path = [p for p in sys.path if p and os.path.isdir(p)] + [os.environ.get("PYTHONPATH", "")]
+    env = dict(os.environ, PYTHONHOME=sys.base_prefix, PYTHONPATH=os.pathsep.join(filter(None, path)))
+    proc = subprocess.run([program, SOLVES_INTERRUPTED], capture_output=True, text=True, env=env, timeout=120)
+    assert proc.returncode == 0, proc.stderr
+    late = json.loads(proc.stdout)
+    assert None not in late and max(late) < 0.2, late
 
 
 # A child forked by a thread other than the main one has that thread for its
@@ -1261,6 +1349,53 @@ def test_ctrl_c_reaches_the_main_thread_while_other_threads_solve(threads):
     assert max(latencies) < 1.0, latencies
 
 
+# The main thread's own huge solve while another thread holds the
+# interpreter lock in single calls of some 0.3 s (a sum over a range: one C
+# call that nothing breaks into).  Four times a timer signal, whose handler
+# raises KeyboardInterrupt, comes at a random moment well into the solve.
+# Prints each hold and how late each solve stopped after its signal.
+LOCK_HELD_ELSEWHERE = HUGE + r"""
+import random
+target, n, took = float(sys.argv[3]), 10**6, 0.0
+while took < target / 4:
+    n *= 2
+    start = time.perf_counter()
+    sum(range(n))
+    took = time.perf_counter() - start
+n = int(n * target / took)
+holds = []
+def hold():
+    while True:
+        start = time.perf_counter()
+        sum(range(n))
+        holds.append(time.perf_counter() - start)
+threading.Thread(target=hold, daemon=True).start()
+def handler(signum, frame):
+    raise KeyboardInterrupt
+signal.signal(signal.SIGALRM, handler)
+late = []
+for _ in range(4):
+    delay = random.uniform(0.5, 1.5)
+    due = time.monotonic() + delay
+    signal.setitimer(signal.ITIMER_REAL, delay)
+    result = outcome(10**9)
+    late.append(time.monotonic() - due)
+    assert result == "KeyboardInterrupt", result
+print(json.dumps({"holds": holds, "late": late}))
+"""
+
+
+@pytest.mark.skipif(not hasattr(signal, "setitimer"), reason="no interval timer")
+@pytest.mark.parametrize("solver", ["LambertProblem", "plan_lambert"])
+def test_ctrl_c_waits_for_another_threads_hold_of_the_lock_no_longer(solver):
+    """A signal reaches the main thread's solve once the lock is free: within
+    the other thread's hold, six switch intervals to the solve's next turn
+    and some scheduling, never a multiple of the hold."""
+    got = run_fresh(LOCK_HELD_ELSEWHERE, solver, LONGEST, 0.3)
+    longest = max(got["holds"])
+    assert max(got["late"]) < longest + 8 * 0.005 + 0.1, got
+
+
 # Daemon threads in the middle of huge solves when the main thread ends: the
 # interpreter finalizes and the process ends normally, without waiting for
 # them.
@@ -1285,7 +1420,9 @@ def test_the_process_ends_while_daemon_threads_solve(solver, tof, revs):
 # solve lets Python code in or takes the lock back, at every point of it.
 # With "callback", a collector callback runs Python code in the collections
 # that the burns and lists make due.  With "main_thread", threading's
-# main_thread() sleeps through finalization, should a solve ask it.
+# main_thread() sleeps through finalization, should a solve ask it.  With
+# "getswitchinterval", sys.getswitchinterval collects, with a callback that
+# sleeps, should a solve call it.
 DAEMONS_ENDED = HUGE + r"""
 import random
 revs = int(sys.argv[3])
@@ -1294,6 +1431,9 @@ if "callback" in sys.argv[4:]:
 if "main_thread" in sys.argv[4:]:
     named = threading.main_thread
     threading.main_thread = lambda: (time.sleep(0.002), named())[1]
+if "getswitchinterval" in sys.argv[4:]:
+    sys.getswitchinterval = gc.collect
+    gc.callbacks.append(lambda phase, info: time.sleep(0.0002))
 sys.setswitchinterval(1e-4)
 def loop():
     while True:
@@ -1306,7 +1446,7 @@ time.sleep(random.uniform(0.1, 0.2))
 
 @pytest.mark.skipif(sys.platform == "win32", reason="no interpreter of those versions ends threads that way there")
 @pytest.mark.parametrize("solver", ["LambertProblem", "plan_lambert"])
-@pytest.mark.parametrize("misuse", ["", "callback", "main_thread"])
+@pytest.mark.parametrize("misuse", ["", "callback", "main_thread", "getswitchinterval"])
 def test_threads_ended_at_exit_in_the_middle_of_solves(solver, misuse):
     tof = PERIOD * 400
     for _ in range(8):

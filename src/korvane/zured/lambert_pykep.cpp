@@ -215,6 +215,7 @@ constexpr const char *kDoc =
     "Each position must be between 1e-150 and 1e+150 long.";
 
 bool exec_module(PyObject *m) {
+    kvtk::prepare_long_work();
     if (!zured::import_vector3(vector3)) return false;
     vtab.solution_count = &solution_count;
     type.tp_name = "korvane.zured.lambert_pykep.LambertProblem";

@@ -478,6 +478,7 @@ bool import_classes() {
 }
 
 bool exec_module(PyObject *m) {
+    kvtk::prepare_long_work();
     if (!kvtk::export_function(m, "plan_lambert", plan_lambert_fn, maneuver_api::kPlanLambertSig) ||
         !kvtk::export_function(m, "plan_lambert_omfes", plan_lambert_omfes_fn, maneuver_api::kPlanLambertOmfesSig) ||
         !kvtk::export_function(m, "plan_lambert_pykep", plan_lambert_pykep_fn, maneuver_api::kPlanLambertPykepSig))
