@@ -11,6 +11,7 @@ import random
 import re
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import sysconfig
@@ -679,6 +680,134 @@ def test_the_reach_a_refusal_names_is_reached(end):
             assert len(solved.v1_list) == 2 * max_revs + 1, message
         beyond = bound / 1.01 if end == "short" else bound * 1.01
         assert refusal(r1, r2, beyond, mu, prograde, max_revs)[:2] == (end, "%.3g" % bound)
+
+
+# At the short reach T(x) is resolved to its rounding, a few units in its last
+# place, and the refusal must still be one bound: every time of flight below
+# it refused as too short, naming it, every one from it on answered, and the
+# answers there the arc itself.
+
+
+def ordinal(x):
+    """The place of a positive double among the doubles: neighbours differ by 1."""
+    return struct.unpack("<q", struct.pack("<d", x))[0]
+
+
+def from_ordinal(n):
+    return struct.unpack("<d", struct.pack("<q", n))[0]
+
+
+def too_short(r1, r2, tof, mu, prograde, max_revs):
+    try:
+        LambertProblem(Vector3(*r1), Vector3(*r2), tof, mu, prograde, max_revs)
+    except ValueError as e:
+        return "too short" in str(e)
+    return False
+
+
+def least_answered(r1, r2, mu, prograde, max_revs):
+    """The least time of flight not refused as too short, by bisection of the
+    doubles between the bound a refusal names, divided by 1.01, and the bound
+    itself; and that refusal's message."""
+    far_below = scaled_time(r1, r2, mu, 1e-170) or 5e-324  # T of 1e-170 at most
+    end, bound, message = refusal(r1, r2, far_below, mu, prograde, max_revs)
+    assert end == "short", message
+    lo, hi = ordinal(float(bound) / 1.01), ordinal(float(bound))
+    assert too_short(r1, r2, from_ordinal(lo), mu, prograde, max_revs)
+    while hi - lo > 1:
+        mid = (lo + hi) // 2
+        if too_short(r1, r2, from_ordinal(mid), mu, prograde, max_revs):
+            lo = mid
+        else:
+            hi = mid
+    return from_ordinal(hi), message
+
+
+def assert_near_the_arc(p, r1, r2, tof, mu, prograde):
+    """assert_exact, both sides scaled down by 16 first: beside the reach of
+    the doubles the speed itself may lie beyond them."""
+    assert len(p.v1_list) == len(p.v2_list) == 1
+    for got, exact in zip((p.v1_list[0], p.v2_list[0]), hyperbolic_arc(r1, r2, tof, mu, prograde)):
+        off = ulps_off([c / 16 for c in xyz(got)], [c / 16 for c in exact])
+        assert off <= ULPS, (r1, r2, tof, mu, prograde, xyz(got), exact)
+
+
+def assert_one_short_bound(r1, r2, mu, prograde, max_revs, tof):
+    """Stepping 40 doubles either way of tof, beside the short reach: refusals
+    as too short, then answers, nothing else; every refusal names one reach,
+    at or above every time of flight refused, and it and the doubles after it
+    are answered; the answers at either end of the steps and at the reach are
+    the arc computed in 100 digits."""
+    n = ordinal(tof)
+    tofs = [from_ordinal(n + k) for k in range(-40, 40)]
+    refused, answered = [], []
+    for t in tofs:
+        try:
+            answered.append((t, LambertProblem(Vector3(*r1), Vector3(*r2), t, mu, prograde, max_revs)))
+        except ValueError as e:
+            assert REACH.match(str(e)) and REACH.match(str(e)).group(2) == "short", (t, str(e))
+            refused.append((t, str(e)))
+    assert refused and answered, (refused[:1], answered[:1])
+    assert refused[-1][0] < answered[0][0], [t for t, _ in refused if t > answered[0][0]]
+    bounds = {REACH.match(message).group(5) or REACH.match(message).group(6) for _, message in refused}
+    assert len(bounds) == 1, bounds
+    reach = float(bounds.pop())
+    assert reach >= refused[-1][0]
+    n = ordinal(reach)
+    for t in [from_ordinal(n + k) for k in range(3)]:
+        answered.append((t, LambertProblem(Vector3(*r1), Vector3(*r2), t, mu, prograde, max_revs)))
+    for t, p in answered[:1] + answered[-4:]:
+        assert_near_the_arc(p, r1, r2, t, mu, prograde)
+
+
+# r1, r2, mu, max_revs (prograde) and a time of flight within a double or two
+# of the short reach, where a solve once did not converge and the outcome
+# went back and forth.
+FOUND_AT_THE_SHORT_REACH = {
+    "max_revs 1": ((-1.079021411668149e+33, -5.276713857164484e+32, 1.7755782186202624e+32),
+                   (-3.9943793857575417e+34, -1.9533665002291873e+34, 6.572976632795683e+33),
+                   2.69269284811631e+72, 1, 5.9597557583938844e-139),
+    "max_revs 5": ((-1.8982240504370368e+17, -2.7590369832131626e+17, 5.53243026495133e+17),
+                   (-1.4763934761336534e+17, -2.145913282201617e+17, 4.3029718966347674e+17),
+                   1.3997419532358908e+122, 5, 8.242777151308203e-189),
+}
+
+
+@pytest.mark.parametrize("name", sorted(FOUND_AT_THE_SHORT_REACH))
+def test_the_short_reach_is_one_bound_where_it_once_was_not(name):
+    r1, r2, mu, max_revs, tof = FOUND_AT_THE_SHORT_REACH[name]
+    assert_one_short_bound(r1, r2, mu, True, max_revs, tof)
+
+
+# Lengths, |r2| / |r1|, mu, max_revs, and whether the reach is where the
+# velocities stop being doubles (else where x does): four planes and ways
+# round at random for each.
+SHORT_REACHES = {
+    "equal radii, the Earth's mu": (7000.0, 1.0, 398600.4418, 0, False),
+    "radii 1e-9 apart, a tiny scale, max_revs 10": (1e-40, 1 + 1e-9, 1e-130, 10, False),
+    "radii 3 times apart, a large mu, max_revs 1": (1e80, 3.0, 1e250, 1, False),
+    "radii 1e5 times apart, a small mu": (1e-60, 1e5, 1e-250, 0, False),
+    "r2 1e-5 of r1, max_revs 3": (1e20, 1e-5, 1e70, 3, False),
+    "a tiny mu against long lengths (gamma lifted), max_revs 2": (1e100, 1.5, 1e-300, 2, False),
+    "velocities, equal radii": (1e-3, 1.0, 1.7e308, 0, True),
+    "velocities, radii 1e3 times apart, max_revs 5": (1e-9, 1e3, 1e305, 5, True),
+    "velocities, r2 1e-2 of r1": (1e-2, 1e-2, 1e308, 0, True),
+}
+
+
+@pytest.mark.parametrize("name", sorted(SHORT_REACHES))
+def test_the_short_reach_is_one_bound_a_double_at_a_time(name):
+    """The least time of flight answered, by bisection: 40 doubles either
+    way of it as assert_one_short_bound() checks."""
+    length, ratio, mu, max_revs, speeds = SHORT_REACHES[name]
+    rng = random.Random("short reach " + name)
+    for _ in range(4):
+        r1 = [length * c for c in _unit(rng)]
+        r2 = [length * ratio * c for c in _unit(rng)]
+        prograde = rng.random() < 0.5
+        tof, message = least_answered(r1, r2, mu, prograde, max_revs)
+        assert message.endswith("the velocities exceed the largest double") == speeds, message
+        assert_one_short_bound(r1, r2, mu, prograde, max_revs, tof)
 
 
 # ---------------------------------------------------------------- tiny times of flight

@@ -21,7 +21,8 @@
 // evaluating T.  Where T lies above T(0), x = 0 brackets both roots of a
 // revolution count.  A solve returns every arc asked for or none: where one
 // of them has no root in doubles, it is refused, and only then is the reach
-// worked out, to name it.
+// worked out, to name it (or, where the direct arc's root lies beside the
+// short end of the reach, to decide on which side the time of flight lies).
 //
 // x resolves every arc of a revolution count evenly, where the universal
 // variable crowds the small-angle and near-360-degree arcs against the ends of
@@ -272,11 +273,13 @@ struct Problem {
     // (beside x = -1 or 1, after millennia of flight), nor on a residual that
     // is not finite; a root pinned to 1e-10 of the time still keeps an orbit
     // within centimetres per day.  The 300 evaluations are far more than any
-    // root takes; they only bound a fault.
+    // root takes; they only bound a fault.  `g_hi` is T - tstar at a known hi
+    // where the caller has evaluated it already (HUGE_VAL where not), so that
+    // a bracket closing against hi counts hi as one of its two doubles.
     template <bool kFar = false>
     bool root(double mpi, double lo, bool lo_known, double hi, bool hi_known, double x, bool falling,
-              double &out) const {
-        double best = NAN, best_g = HUGE_VAL, g_lo = HUGE_VAL, g_hi = HUGE_VAL;
+              double &out, double g_hi = HUGE_VAL) const {
+        double best = hi, best_g = std::fabs(g_hi), g_lo = HUGE_VAL;
         bool crawled = false;  // the last step went to a neighbouring double
         for (int it = 0; it < 300; ++it) {
             Times t;
@@ -428,10 +431,13 @@ struct Frame {
     // is lifted to [1, 2) by a power of two and the velocities scaled back.
     static constexpr double kLow = 0x1p-400;
 
-    // The velocities at the root x, and whether they are doubles; kLow: lift gamma first.
-    template <bool kLow = false>
+    // Whether gamma is to be lifted (see kLow).
+    bool lifts() const { return gamma < kLow; }
+
+    // The velocities at the root x, and whether they are doubles; kLifted: lift gamma first.
+    template <bool kLifted = false>
     bool velocities(const Problem &p, double x, Solution &s) const {
-        if (kLow) return lifted(p, x, s);
+        if (kLifted) return lifted(p, x, s);
         const double y = std::sqrt(p.oml2 + p.lambda * p.lambda * x * x), ly = p.lambda * y;
         const double vr1 = gamma * (ly * omr - x * opr) / r1n, vr2 = -gamma * (ly * opr - x * omr) / r2n;
         const double vt = gamma * sigma * p.zeta(x, y);
@@ -455,7 +461,7 @@ struct Frame {
 
     // velocities() or lifted(), as gamma needs: for the paths apart from the search
     bool any_velocities(const Problem &p, double x, Solution &s) const {
-        return gamma < kLow ? lifted(p, x, s) : velocities(p, x, s);
+        return lifts() ? lifted(p, x, s) : velocities(p, x, s);
     }
 };
 
@@ -474,9 +480,9 @@ inline bool rescaled_velocities(Frame f, const Problem &p, double x, Solution &s
 
 // The velocities of the zero-revolution root x, the only one with an x so
 // large that gamma x can overflow: rescaled where it does.
-template <bool kLow>
+template <bool kLifted>
 bool direct_velocities(const Frame &f, const Problem &p, double x, Solution &s) {
-    return f.velocities<kLow>(p, x, s) || rescaled_velocities(f, p, x, s);
+    return f.velocities<kLifted>(p, x, s) || rescaled_velocities(f, p, x, s);
 }
 
 // The length of v, without overflow or underflow in its square.
@@ -628,23 +634,27 @@ inline Error prepare(const Vec &r1_in, const Vec &r2_in, double tof, double mu, 
 // Short times lie on the hyperbolic side, where T falls as about
 // (1 - lambda |lambda|) / x.  Every term of T(x) is a double up to x = 2^511.5
 // at least; the first guess lies at most 18% above the root, and no step goes
-// above it, so the steps reach every root up to kFarthest, and solve() takes
-// none beyond it: every T from T(kFarthest) is answered, none below.  Where
-// the first guess lies beyond kSmooth each step is Newton's and checked by
-// evaluating T, so that the root is as exact there as anywhere; the
-// velocities, some gamma x over the lengths, follow it.  Beyond the largest x
-// whose velocities are doubles, the arc is no double either.
+// above it, so the steps reach every root up to kFarthest.  Where the first
+// guess lies beyond kSmooth each step is Newton's and checked by evaluating
+// T, so that the root is as exact there as anywhere; the velocities, some
+// gamma x over the lengths, follow it.  Beyond the largest x whose
+// velocities are doubles, the arc is no double either.  The reach ends at
+// x_edge, kFarthest or that last x where it comes first: every T from
+// T(x_edge) is answered, none below (see edge_arc(), which decides it where
+// a root falls within rounding of x_edge).
 constexpr double kFarthest = 0x1p511;
 
 struct Shortest {
-    double t;     // the least T reached
-    bool speeds;  // its x is where the velocities stop being doubles, short of kFarthest
+    double t;     // the least T reached, T(x_edge)
+    double err;   // its rounding
+    double x;     // x_edge
+    bool speeds;  // x_edge is where the velocities stop being doubles, short of kFarthest
 };
 
 inline Shortest shortest(const Problem &p, const Frame &f) {
     Solution s;
     const auto doubles = [&](double x) {
-        return f.gamma < Frame::kLow ? direct_velocities<true>(f, p, x, s) : direct_velocities<false>(f, p, x, s);
+        return f.lifts() ? direct_velocities<true>(f, p, x, s) : direct_velocities<false>(f, p, x, s);
     };
     double x = kFarthest;
     const bool speeds = !doubles(x);
@@ -664,7 +674,7 @@ inline Shortest shortest(const Problem &p, const Frame &f) {
     }
     Times t;
     p.time(x, 0.0, false, t);
-    return {t.t, speeds};
+    return {t.t, t.err, x, speeds};
 }
 
 // Long times put every root beside x = -1 or 1: the zero-revolution root
@@ -703,6 +713,34 @@ KV_LAMBERT_COLD inline Error unreached(const Problem &p, const Frame &f, long ma
     if (p.tstar < shortest(p, f).t) return Error::too_short;
     if (p.tstar > longest(p, max_revs)) return Error::too_long;
     return Error::no_convergence;
+}
+
+// The zero-revolution arc where its search missed, or found a root x so close
+// to x_edge that T's rounding could put the time of flight on either side of
+// T(x_edge): the reach decides.  Below T(x_edge) the time of flight is
+// refused; from there on it is answered: by the root found where that lies
+// within the reach (x up to x_edge, its velocities doubles); by x_edge itself
+// where the time of flight lies within T's rounding of T(x_edge); else by
+// Newton's steps inside (-1, x_edge), which T(x_edge) below the time of
+// flight closes, from x_edge T(x_edge) / T (T falls as 1 / x out there).
+// That search is made where it starts beyond kSmooth, as far_arc() would
+// search; what it leaves is refused as unreached() refuses it.  `x` is NaN
+// where the search found no root.
+template <bool kLifted>
+KV_LAMBERT_COLD Error edge_arc(const Problem &p, const Frame &f, long max_revs, double x, Solution &s) {
+    const Shortest least = shortest(p, f);
+    if (p.tstar < least.t) return Error::too_short;
+    if (x <= least.x && direct_velocities<kLifted>(f, p, x, s)) return Error::none;
+    if (p.tstar - least.t <= least.err)
+        return direct_velocities<kLifted>(f, p, least.x, s) ? Error::none : Error::no_convergence;
+    double start = least.x * (least.t / p.tstar);
+    if (start > Problem::kSmooth) {
+        if (!(start < least.x)) start = std::nextafter(least.x, 0.0);
+        if (p.root<true>(0.0, -1.0, false, least.x, true, start, true, x, least.t - p.tstar) &&
+            direct_velocities<kLifted>(f, p, x, s))
+            return Error::none;
+    }
+    return p.tstar > longest(p, max_revs) ? Error::too_long : Error::no_convergence;
 }
 
 // m 2^n to three digits as printf's %.3g writes them, rounded up or down so
@@ -805,7 +843,7 @@ inline Explanation explain(Error e, const Vec &r1, const Vec &r2, double tof, do
 constexpr long kPollEvery = 256;
 
 namespace detail {
-template <bool kLow, class Sink>
+template <bool kLifted, class Sink>
 Error arcs(const Transfer &tr, long max_revs, Sink &sink);
 template <class Sink>
 KV_LAMBERT_COLD Error low_arcs(const Transfer &tr, long max_revs, Sink &sink) {
@@ -827,28 +865,35 @@ Error solve(const Vec &r1_in, const Vec &r2_in, double tof, double mu, bool prog
     // T is the same in any units: where it is no double, neither is any scale of the problem
     if (!(p.tstar > 0)) return Error::too_short;
     if (!std::isfinite(p.tstar)) return Error::too_long;
-    return tr.f.gamma < Frame::kLow ? low_arcs(tr, max_revs, sink) : arcs<false>(tr, max_revs, sink);
+    return tr.f.lifts() ? low_arcs(tr, max_revs, sink) : arcs<false>(tr, max_revs, sink);
 }
 
 namespace detail {
 // The one arc of a time of flight so short that the first guess lies beyond
 // kSmooth (or beyond the doubles), far below the least time of a revolution:
-// the root by Newton's steps (see Problem::time()), none beyond kFarthest.
-template <bool kLow, class Sink>
+// the root by Newton's steps (see Problem::time()).  A root within kBeside of
+// the reach's end, x above kFarthest / kBeside or velocities that stop being
+// doubles by x kBeside, is left to edge_arc() (some 2^-50 would do: the
+// rounding of T moves a root by a few units in its last place).
+template <bool kLifted, class Sink>
 KV_LAMBERT_COLD Error far_arc(const Transfer &tr, double x0, long max_revs, Sink &sink) {
+    constexpr double kBeside = 1.0 + 0x1p-20;
     const Problem &p = tr.p;
     const Frame &f = tr.f;
-    Solution sol;
+    Solution sol, further;
     double x;
-    if (!p.root<true>(0.0, -1.0, false, HUGE_VAL, false, x0, true, x) || !(x <= kFarthest) ||
-        !direct_velocities<kLow>(f, p, x, sol))
-        return unreached(p, f, max_revs);
+    if (!p.root<true>(0.0, -1.0, false, HUGE_VAL, false, x0, true, x)) x = NAN;
+    if (!(x * kBeside <= kFarthest) || !direct_velocities<kLifted>(f, p, x, sol) ||
+        !direct_velocities<kLifted>(f, p, x * kBeside, further)) {
+        const Error e = edge_arc<kLifted>(p, f, max_revs, x, sol);
+        if (e != Error::none) return e;
+    }
     return sink.add(sol) ? Error::none : Error::stopped;
 }
 
-// solve() once the problem is ready, for a gamma below Frame::kLow and for
-// one above it apart, so that the search pays nothing for the difference.
-template <bool kLow, class Sink>
+// solve() once the problem is ready, for a gamma that lifts() and for one
+// that does not apart, so that the search pays nothing for the difference.
+template <bool kLifted, class Sink>
 Error arcs(const Transfer &tr, long max_revs, Sink &sink) {
     const Problem &p = tr.p;
     const Frame &f = tr.f;
@@ -870,12 +915,14 @@ Error arcs(const Transfer &tr, long max_revs, Sink &sink) {
             x0 = std::pow(t00 / T, 2.0 / 3.0) - 1.0;
         else if (T <= t1) {
             x0 = t1 * (t1 - T) / (0.4 * (1.0 - lambda * lambda * lambda * lambda * lambda) * T) + 1.0;
-            if (!(x0 <= Problem::kSmooth)) return far_arc<kLow>(tr, x0, max_revs, sink);
+            if (!(x0 <= Problem::kSmooth)) return far_arc<kLifted>(tr, x0, max_revs, sink);
         } else
             x0 = std::pow(T / t00, kLn2 / std::log(t1 / t00)) - 1.0;
         if (!(x0 > -1.0) || !std::isfinite(x0)) x0 = 0.0;
-        if (!p.root(0.0, -1.0, false, HUGE_VAL, false, x0, true, x) || !direct_velocities<kLow>(f, p, x, sol))
-            return unreached(p, f, max_revs);
+        if (!p.root(0.0, -1.0, false, HUGE_VAL, false, x0, true, x) || !direct_velocities<kLifted>(f, p, x, sol)) {
+            const Error e = edge_arc<kLifted>(p, f, max_revs, NAN, sol);
+            if (e != Error::none) return e;
+        }
         if (!sink.add(sol)) return Error::stopped;
     }
 
@@ -892,7 +939,7 @@ Error arcs(const Transfer &tr, long max_revs, Sink &sink) {
     const double most = std::floor(T / kPi);
     const long top = most < (double)max_revs ? (long)most : max_revs;
     Trend left, right;  // of the guesses of each branch
-    const double scale = top > 0 ? std::pow(8.0 * T / kPi, 2.0 / 3.0) : 0.0;
+    const double guess_scale = top > 0 ? std::pow(8.0 * T / kPi, 2.0 / 3.0) : 0.0;
     for (long m = 1; m <= top; ++m) {
         if (m % kPollEvery == 0 && !sink.poll()) return Error::stopped;
         const double mp = m * kPi;
@@ -907,18 +954,18 @@ Error arcs(const Transfer &tr, long max_revs, Sink &sink) {
         // (8 T / (N pi))^(2/3) on the right, scaled by their error as it trends over the counts before.
         // Each branch has a block of its own: one loop over the two costs 3% more on a mix of up to
         // 10 revolutions.
-        const double gl = two_thirds_power(m + 1) / scale, gr = scale / two_thirds_power(m);
+        const double gl = two_thirds_power(m + 1) / guess_scale, gr = guess_scale / two_thirds_power(m);
         double chi = gl * left.next(), xl = (chi - 1.0) / (chi + 1.0);
         chi = gr * right.next();
         double xr = (chi - 1.0) / (chi + 1.0);
         // the left root lies in (-1, split), where T falls; the right one in (split, 1)
         if (!(xl > -1.0 && xl < split)) xl = 0.5 * (split - 1.0);
         if (!(xr > split && xr < 1.0)) xr = 0.5 * (split + 1.0);
-        if (!p.root(mp, -1.0, false, split, true, xl, true, x) || !f.velocities<kLow>(p, x, sol))
+        if (!p.root(mp, -1.0, false, split, true, xl, true, x) || !f.velocities<kLifted>(p, x, sol))
             return unreached(p, f, max_revs);
         if (!sink.add(sol)) return Error::stopped;
         left.add((1.0 + x) / (1.0 - x) / gl);
-        if (!p.root(mp, split, true, 1.0, false, xr, false, x) || !f.velocities<kLow>(p, x, sol))
+        if (!p.root(mp, split, true, 1.0, false, xr, false, x) || !f.velocities<kLifted>(p, x, sol))
             return unreached(p, f, max_revs);
         if (!sink.add(sol)) return Error::stopped;
         right.add((1.0 + x) / (1.0 - x) / gr);
