@@ -10,6 +10,7 @@
 #include "kvtk/methodtype.hpp"
 #include "kvtk/module.hpp"
 #include "kvtk/typeimport.hpp"
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -27,10 +28,13 @@ PyObject *forced_v1 = nullptr;
 PyObject *forced_v2 = nullptr;
 
 // The solutions of one solve as the solver hands them over: as many as
-// plan_lambert's default asks for in place, any more on the heap (which may
-// throw std::bad_alloc).  Now and then the solver asks whether to go on: a
-// long solve lets other threads and pending signals in as kvtk::LongWork
-// does, so that Ctrl-C stops it.
+// plan_lambert's default asks for in place, any more on the heap in blocks of
+// a fixed size (whose allocation may throw std::bad_alloc), so that no
+// solution is ever copied again: a growing array would stop the solve for the
+// copy of all it holds, which in a solve of millions of solutions keeps
+// Ctrl-C waiting.  Now and then the solver asks whether to go on: a long
+// solve lets other threads and pending signals in as kvtk::LongWork does, so
+// that Ctrl-C stops it.
 class Collected {
 public:
     bool add(const lambert::Solution &s) {
@@ -42,15 +46,27 @@ public:
     KV_COLD bool poll() { return work_.go_on(); }  // apart too: asked once in lambert::kPollEvery revolution counts
     void hold() { work_.hold(); }
     size_t size() const { return n_; }
-    const lambert::Solution &operator[](size_t i) const { return i < kInPlace ? in_place_[i] : more_[i - kInPlace]; }
+    const lambert::Solution &operator[](size_t i) const {
+        if (i < kInPlace) return in_place_[i];
+        i -= kInPlace;
+        return blocks_[i / kBlock][i % kBlock];
+    }
 
 private:
     // apart, so that the solver's loop around add() stays as tight as without it
-    KV_COLD void spill(const lambert::Solution &s) { more_.push_back(s); }
+    KV_COLD void spill(const lambert::Solution &s) {
+        const size_t i = n_ - kInPlace;
+        if (i % kBlock == 0) {
+            std::unique_ptr<lambert::Solution[]> block(new lambert::Solution[kBlock]);
+            blocks_.push_back(std::move(block));
+        }
+        blocks_.back()[i % kBlock] = s;
+    }
 
     static constexpr size_t kInPlace = 21;  // the zero-revolution solution and two for each of 10 revolutions
+    static constexpr size_t kBlock = 16384;  // 768 KiB
     lambert::Solution in_place_[kInPlace];
-    std::vector<lambert::Solution> more_;
+    std::vector<std::unique_ptr<lambert::Solution[]>> blocks_;
     size_t n_ = 0;
     kvtk::LongWork work_;
 };
