@@ -73,43 +73,33 @@ print(json.dumps([min(times[False]), min(times[True])]))
 # 2 and 3.  The main thread prints when it caught the last KeyboardInterrupt
 # (null at first) from within the try that catches the next, so that a
 # signal sent once that line is read always finds it there.
+# The main thread's own solve beside one thread running Python, or (with a
+# hold of argv[2] seconds, not 0) beside one that holds the lock in single C
+# calls of about that long, a sum over a range each; it prints the longest
+# hold so far with each catch.
 OWN_SOLVE = PROBLEM + r"""
 sys.setswitchinterval(float(sys.argv[1]))
-threading.Thread(target=python_running, daemon=True).start()
+target, holds = float(sys.argv[2]), [0.0]
+def hold():
+    n, took = 10**6, 0.0
+    while took < target / 4:
+        n *= 2
+        t = time.perf_counter()
+        sum(range(n))
+        took = time.perf_counter() - t
+    n = int(n * target / took)
+    while True:
+        t = time.perf_counter()
+        sum(range(n))
+        holds.append(time.perf_counter() - t)
+threading.Thread(target=hold if target else python_running, daemon=True).start()
 caught = None
 while True:
     try:
         print(json.dumps(caught), flush=True)
         solve(10**9, 10**8)  # minutes of solving
     except KeyboardInterrupt:
-        caught = time.monotonic()
-"""
-
-# The same beside a thread holding the lock in single C calls of about
-# argv[2] seconds; the first line says how long the calls take.
-OWN_SOLVE_BESIDE_A_HOLD = PROBLEM + r"""
-target, n, took = float(sys.argv[2]), 10**6, 0.0
-while took < target / 4:
-    n *= 2
-    t = time.perf_counter()
-    sum(range(n))
-    took = time.perf_counter() - t
-n = int(n * target / took)
-holds = []
-def hold():
-    while True:
-        t = time.perf_counter()
-        sum(range(n))
-        holds.append(time.perf_counter() - t)
-sys.setswitchinterval(float(sys.argv[1]))
-threading.Thread(target=hold, daemon=True).start()
-caught = None
-while True:
-    try:
-        print(json.dumps(caught), flush=True)
-        solve(10**9, 10**8)
-    except KeyboardInterrupt:
-        caught = [time.monotonic(), max(holds, default=0.0)]
+        caught = [time.monotonic(), max(holds)]
 """
 
 OTHERS_SOLVING = PROBLEM + r"""
@@ -188,11 +178,11 @@ def main():
     for interval in (0.005, 0.1):
         # before and after its first turn, twelve intervals into the solve
         spread = lambda: random.uniform(0.02, 20 * interval + 0.1)
-        print("%-22s %s" % ("%g s" % interval, summary(latencies(signals, spread, OWN_SOLVE, interval)[0])))
+        print("%-22s %s" % ("%g s" % interval, summary(latencies(signals, spread, OWN_SOLVE, interval, 0)[0])))
     print("%-22s %8s %8s %8s %8s" % ("beside a hold, 5 ms", "median", "p90", "most", "hold"))
     for hold in (0.3, 1.0):
         spread = lambda: random.uniform(0.5, 3 * hold + 0.5)
-        got, longest = latencies(max(4, signals // 4), spread, OWN_SOLVE_BESIDE_A_HOLD, 0.005, hold)
+        got, longest = latencies(max(4, signals // 4), spread, OWN_SOLVE, 0.005, hold)
         print("%-22s %s %8.1f" % ("calls of %g s" % hold, summary(got), 1e3 * longest))
 
     print("\n3. Ctrl-C to a main thread running Python while others solve in a loop (ms)")
