@@ -206,14 +206,14 @@ inline bool switch_interval(LongClock::duration &out) {
 //
 // In the main thread each turn costs the wait for the lock: up to a switch
 // interval where another thread runs Python, which keeps the lock until it is
-// asked for it, and as long as a call that another thread makes holding the
-// lock where one does.  The first turn comes kMainFirst intervals into the
-// work, the next ones kMainShare intervals apart (at least kLeast each): the
-// work's own time stays within about a sixth more beside a thread running
-// Python, whatever the interval, and a signal waits at most kMainShare
-// intervals for the next turn, then for the lock: about seven intervals in
-// all (35 ms at the default 5 ms), plus whatever is left of another thread's
-// hold.
+// asked for it, and where another thread is in a call that holds the lock,
+// until that call returns.  The first turn comes kMainFirst intervals into
+// the work, the next ones kMainShare intervals apart (an interval counting as
+// kLeast at least): the work's own time stays within about a sixth more
+// beside a thread running Python, whatever the interval, and a signal waits
+// at most kMainShare intervals for the next turn, then for the lock: about
+// seven intervals in all (35 ms at the default 5 ms), or what is left of
+// another thread's call and a few intervals more.
 //
 // Elsewhere long work hands the lock over so that other threads, the main one
 // among them, wait about as long as they would beside a thread running
