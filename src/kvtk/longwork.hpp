@@ -229,11 +229,12 @@ public:
     // memory ran out.
     bool start() {
         const int main = in_main_thread();
-        if (main < 0 || !switch_interval(interval_)) return false;
+        LongClock::duration interval;
+        if (main < 0 || !switch_interval(interval)) return false;
         main_ = main != 0;
-        const LongClock::duration interval = std::max(kLeast, interval_);
-        spacing_ = main_ ? kMainShare * interval : interval_ + interval_ / 4;
-        next_ = LongClock::now() + (main_ ? kMainFirst * interval : spacing_);
+        const LongClock::duration least = std::max(kLeast, interval);
+        spacing_ = main_ ? kMainShare * least : interval + interval / 4;
+        next_ = LongClock::now() + (main_ ? kMainFirst * least : spacing_);
         return true;
     }
     bool main() const { return main_; }
@@ -246,7 +247,7 @@ private:
     static constexpr LongClock::duration kLeast = std::chrono::milliseconds(2);
 
     bool main_ = true;
-    LongClock::duration interval_{}, spacing_{};
+    LongClock::duration spacing_{};
     LongClock::time_point next_{};
 };
 
