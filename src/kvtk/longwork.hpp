@@ -367,6 +367,26 @@ private:
     Turns turns_;
 };
 
+// Storage that long work made and that takes long to give back to the system
+// (some 6 ms for every 100 MB), once a signal stopped the work: given back on
+// a thread of its own, which touches nothing of Python, so that the exception
+// reaches the caller at once.  Given back here, with the lock held, it would
+// outlast a switch interval, and a thread that waited for the lock meanwhile
+// would have asked for it: the interpreter would hand it over before running
+// the caller's next line, and the KeyboardInterrupt would wait for that
+// thread's turn, as long as one call of its may hold the lock.  (A thread's
+// first free reserves it an allocator arena of its own, address space the
+// allocator reuses for later threads.)  Where no thread can be started, it is
+// given back here.
+template <class Owned>
+void give_back_apart(Owned owned) {
+    try {
+        std::thread([](Owned) {}, std::move(owned)).detach();
+    } catch (const std::exception &) {
+        // no thread: what `owned` held is freed on the way out, here
+    }
+}
+
 // A new list of n slots, filled by a long loop, that no Python code can
 // reach before it is full.  Python code reaches every list the collector
 // tracks through gc.get_objects(), and a list fresh from PyList_New(n) would

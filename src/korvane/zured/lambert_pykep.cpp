@@ -45,6 +45,11 @@ public:
     }
     KV_COLD bool poll() { return work_.go_on(); }  // apart too: asked once in lambert::kPollEvery revolution counts
     void hold() { work_.hold(); }
+    // After a solve that a signal stopped: many blocks are given back on a
+    // thread of their own, so that the exception reaches the caller at once.
+    void give_back_apart() {
+        if (blocks_.size() >= kGivenBackApart) kvtk::give_back_apart(std::move(blocks_));
+    }
     size_t size() const { return n_; }
     const lambert::Solution &operator[](size_t i) const {
         if (i < kInPlace) return in_place_[i];
@@ -65,6 +70,7 @@ private:
 
     static constexpr size_t kInPlace = 21;  // the zero-revolution solution and two for each of 10 revolutions
     static constexpr size_t kBlock = 16384;  // 768 KiB
+    static constexpr size_t kGivenBackApart = 64;  // blocks: from 48 MiB, which take some 0.7 ms to give back
     lambert::Solution in_place_[kInPlace];
     std::vector<std::unique_ptr<lambert::Solution[]>> blocks_;
     size_t n_ = 0;
@@ -131,7 +137,10 @@ PyObject *make(PyTypeObject *t, PyObject *const *args, Py_ssize_t nargs, PyObjec
     }
     solutions.hold();
     if (out_of_memory) return PyErr_NoMemory();
-    if (e == lambert::Error::stopped) return nullptr;
+    if (e == lambert::Error::stopped) {
+        solutions.give_back_apart();
+        return nullptr;
+    }
     if (e != lambert::Error::none) {
         PyErr_SetString(PyExc_ValueError, lambert::explain(e, r1, r2, tof, mu, prograde != 0, max_revs).text);
         return nullptr;
