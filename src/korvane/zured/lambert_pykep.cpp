@@ -70,7 +70,7 @@ private:
 
     static constexpr size_t kInPlace = 21;  // the zero-revolution solution and two for each of 10 revolutions
     static constexpr size_t kBlock = 16384;  // 768 KiB
-    static constexpr size_t kGivenBackApart = 64;  // blocks: from 48 MiB, which take some 0.7 ms to give back
+    static constexpr size_t kGivenBackApart = 4;  // blocks: from 3 MiB, which take some 0.2 ms to give back
     lambert::Solution in_place_[kInPlace];
     std::vector<std::unique_ptr<lambert::Solution[]>> blocks_;
     size_t n_ = 0;
