@@ -1635,6 +1635,9 @@ soft, hard = resource.getrlimit(resource.RLIMIT_AS)
 resource.setrlimit(resource.RLIMIT_AS, (space + room, hard))
 result = outcome(revs)
 resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
+given_back = time.monotonic() + 2  # a solve's storage may be given back on a thread of its own
+while mapped() - space >= 32 << 20 and time.monotonic() < given_back:
+    time.sleep(0.01)
 print(json.dumps({"outcome": result, "blocks": blocks() - before, "grown": (mapped() - space) >> 20,
                   "after": outcome(3)}))
 """

@@ -10,9 +10,7 @@
 #include "kvtk/methodtype.hpp"
 #include "kvtk/module.hpp"
 #include "kvtk/typeimport.hpp"
-#include <memory>
 #include <new>
-#include <vector>
 
 using kvtk::Ref;
 
@@ -28,13 +26,14 @@ PyObject *forced_v1 = nullptr;
 PyObject *forced_v2 = nullptr;
 
 // The solutions of one solve as the solver hands them over: as many as
-// plan_lambert's default asks for in place, any more on the heap in blocks of
-// a fixed size (whose allocation may throw std::bad_alloc), so that no
-// solution is ever copied again: a growing array would stop the solve for the
-// copy of all it holds, which in a solve of millions of solutions keeps
-// Ctrl-C waiting.  Now and then the solver asks whether to go on: a long
-// solve lets other threads and pending signals in as kvtk::LongWork does, so
-// that Ctrl-C stops it.
+// plan_lambert's default asks for in place, any more in blocks of a fixed
+// size (whose allocation may throw std::bad_alloc), so that no solution is
+// ever copied again: a growing array would stop the solve for the copy of all
+// it holds, which in a solve of millions of solutions keeps Ctrl-C waiting.
+// Now and then the solver asks whether to go on: a long solve lets other
+// threads and pending signals in as kvtk::LongWork does, so that Ctrl-C stops
+// it.  The blocks are given back as the object ends, after a stop too,
+// without holding the caller up (kvtk::Blocks).
 class Collected {
 public:
     bool add(const lambert::Solution &s) {
@@ -45,11 +44,6 @@ public:
     }
     KV_COLD bool poll() { return work_.go_on(); }  // apart too: asked once in lambert::kPollEvery revolution counts
     void hold() { work_.hold(); }
-    // After a solve that a signal stopped: many blocks are given back on a
-    // thread of their own, so that the exception reaches the caller at once.
-    void give_back_apart() {
-        if (blocks_.size() >= kGivenBackApart) kvtk::give_back_apart(std::move(blocks_));
-    }
     size_t size() const { return n_; }
     const lambert::Solution &operator[](size_t i) const {
         if (i < kInPlace) return in_place_[i];
@@ -61,18 +55,14 @@ private:
     // apart, so that the solver's loop around add() stays as tight as without it
     KV_COLD void spill(const lambert::Solution &s) {
         const size_t i = n_ - kInPlace;
-        if (i % kBlock == 0) {
-            std::unique_ptr<lambert::Solution[]> block(new lambert::Solution[kBlock]);
-            blocks_.push_back(std::move(block));
-        }
-        blocks_.back()[i % kBlock] = s;
+        lambert::Solution *block = i % kBlock == 0 ? blocks_.add() : blocks_[blocks_.size() - 1];
+        block[i % kBlock] = s;
     }
 
     static constexpr size_t kInPlace = 21;  // the zero-revolution solution and two for each of 10 revolutions
-    static constexpr size_t kBlock = 16384;  // 768 KiB
-    static constexpr size_t kGivenBackApart = 4;  // blocks: from 3 MiB, which take some 0.2 ms to give back
+    static constexpr size_t kBlock = 16384;  // 768 KiB, whole pages
     lambert::Solution in_place_[kInPlace];
-    std::vector<std::unique_ptr<lambert::Solution[]>> blocks_;
+    kvtk::Blocks<lambert::Solution, kBlock> blocks_;
     size_t n_ = 0;
     kvtk::LongWork work_;
 };
@@ -126,6 +116,7 @@ PyObject *make(PyTypeObject *t, PyObject *const *args, Py_ssize_t nargs, PyObjec
         forced_v1 = forced_v2 = nullptr;
         return self.release();
     }
+    kvtk::LongCall call;  // the solve and its two lists, as one piece of long work
     Collected solutions;
     const lambert::Vec r1 = zured::components(a[0]), r2 = zured::components(a[1]);
     lambert::Error e = lambert::Error::none;
@@ -137,10 +128,7 @@ PyObject *make(PyTypeObject *t, PyObject *const *args, Py_ssize_t nargs, PyObjec
     }
     solutions.hold();
     if (out_of_memory) return PyErr_NoMemory();
-    if (e == lambert::Error::stopped) {
-        solutions.give_back_apart();
-        return nullptr;
-    }
+    if (e == lambert::Error::stopped) return nullptr;
     if (e != lambert::Error::none) {
         PyErr_SetString(PyExc_ValueError, lambert::explain(e, r1, r2, tof, mu, prograde != 0, max_revs).text);
         return nullptr;
@@ -240,8 +228,7 @@ constexpr const char *kDoc =
     "Each position must be between 1e-150 and 1e+150 long.";
 
 bool exec_module(PyObject *m) {
-    kvtk::prepare_long_work();
-    if (!zured::import_vector3(vector3)) return false;
+    if (!kvtk::prepare_long_work() || !zured::import_vector3(vector3)) return false;
     vtab.solution_count = &solution_count;
     type.tp_name = "korvane.zured.lambert_pykep.LambertProblem";
     type.tp_basicsize = sizeof(LambertProblemObject);

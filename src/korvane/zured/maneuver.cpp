@@ -202,6 +202,7 @@ PyObject *plan_lambert_body(PyObject *r_initial, PyObject *v_initial, double tim
         return nullptr;
     Ref revs(PyLong_FromLong(max_revs));
     if (!revs) return nullptr;
+    kvtk::LongCall call;  // the solve, its lists and the burns, as one piece of long work
     Ref problem(solve(r_initial, r_final, deltat_sec, is_prograde, revs.get()));
     if (!problem) return nullptr;
     Ref result(result_new(&result_type, nullptr, nullptr));
@@ -478,7 +479,7 @@ bool import_classes() {
 }
 
 bool exec_module(PyObject *m) {
-    kvtk::prepare_long_work();
+    if (!kvtk::prepare_long_work()) return false;
     if (!kvtk::export_function(m, "plan_lambert", plan_lambert_fn, maneuver_api::kPlanLambertSig) ||
         !kvtk::export_function(m, "plan_lambert_omfes", plan_lambert_omfes_fn, maneuver_api::kPlanLambertOmfesSig) ||
         !kvtk::export_function(m, "plan_lambert_pykep", plan_lambert_pykep_fn, maneuver_api::kPlanLambertPykepSig))
