@@ -1248,6 +1248,26 @@ def outcome(revs):
 
 LONGEST, LONG = 5.8285e11, 5.8285e10
 
+# A timer signal `delay` seconds into `work()`, whose handler raises
+# KeyboardInterrupt: when it was due, and how late the work stopped after
+# it, or None where it ran to its end.  The timer is armed within the try that catches it.  The handler
+# is one written in Python, or with "c handler" Ctrl-C's own.
+INTERRUPTING = r"""
+def raising(signum, frame):
+    raise KeyboardInterrupt
+signal.signal(signal.SIGALRM, signal.default_int_handler if "c handler" in sys.argv else raising)
+def interrupted(work, delay):
+    try:
+        due = time.monotonic() + delay
+        signal.setitimer(signal.ITIMER_REAL, delay)
+        work()
+        return due, None
+    except KeyboardInterrupt:
+        return due, time.monotonic() - due
+    finally:
+        signal.setitimer(signal.ITIMER_REAL, 0)
+"""
+
 # What these tests read of memory (the objects alive, the address space
 # given back) is the interpreter's own allocator's.
 OWN_ALLOCATOR = pytest.mark.skipif(os.environ.get("PYTHONMALLOC", "").startswith("malloc"),
@@ -1261,8 +1281,6 @@ signal.signal(signal.SIGINT, signal.default_int_handler)
 
 CTRL_C = HUGE + CTRL_C_HANDLED + r"""
 misnamed = threading.main_thread().ident != threading.get_ident()
-if len(sys.argv) > 4:
-    sys.setswitchinterval(float(sys.argv[4]))
 if "first" not in sys.argv[3:]:
     outcome(10**4)
 before = blocks()
@@ -1323,16 +1341,6 @@ def test_ctrl_c_stops_a_huge_solve(solver, threading_from, solves):
         assert got["misnamed"]
 
 
-@pytest.mark.skipif(sys.platform == "win32", reason="Ctrl-C is a console event there, not a signal")
-@pytest.mark.parametrize("interval", [1e-6, 1e10])
-def test_ctrl_c_stops_a_huge_solve_at_either_end_of_the_switch_interval(interval):
-    """The turns of a main-thread solve are spaced by the switch interval: at
-    the least one they are spaced by some milliseconds all the same, and at
-    one longer than any solve (counted as an hour) the solve keeps the lock
-    and acts on signals as it goes."""
-    interrupted(CTRL_C, "LambertProblem", str(LONGEST), "after another", str(interval))
-
-
 # A program that starts the interpreter in a thread other than the process's
 # first, and runs a script there: that thread is the interpreter's main one.
 EMBEDDING = r"""
@@ -1353,25 +1361,20 @@ int main(int argc, char **argv) {
 }
 """
 
-# Two solves of seconds in a row, each with a timer signal 0.3 s into it whose
-# handler raises KeyboardInterrupt: how late each stopped, or null.
+# Two solves of seconds in a row, each with a timer signal at a random moment
+# 0.1 to 0.5 s into it: how late each stopped, and how long the same solve
+# takes when nothing stops it.
 SOLVES_INTERRUPTED = r"""
-import json, signal, sys, time
+import json, random, signal, sys, time
 from geomkit.vector3 import Vector3
 from korvane.zured.lambert_pykep import LambertProblem
-def handler(signum, frame):
-    raise KeyboardInterrupt
-signal.signal(signal.SIGALRM, handler)
-late = []
-for _ in range(2):
-    due = time.monotonic() + 0.3
-    signal.setitimer(signal.ITIMER_REAL, 0.3)
-    try:
-        LambertProblem(Vector3(7000., 0, 0), Vector3(0, 7000., 0), 5.8285e11, 398600.4418, True, 4 * 10**6)
-        late.append(None)
-    except KeyboardInterrupt:
-        late.append(time.monotonic() - due)
-print(json.dumps(late))
+""" + INTERRUPTING + r"""
+def solve():
+    LambertProblem(Vector3(7000., 0, 0), Vector3(0, 7000., 0), 5.8285e11, 398600.4418, True, 4 * 10**6)
+late = [interrupted(solve, random.uniform(0.1, 0.5))[1] for _ in range(2)]
+start = time.monotonic()
+solve()
+print(json.dumps({"late": late, "whole": time.monotonic() - start}))
 """
 
 
@@ -1400,8 +1403,10 @@ def test_ctrl_c_stops_the_first_solve_of_an_interpreter_started_in_another_threa
     env = dict(os.environ, PYTHONHOME=sys.base_prefix, PYTHONPATH=os.pathsep.join(filter(None, path)))
     proc = subprocess.run([program, SOLVES_INTERRUPTED], capture_output=True, text=True, env=env, timeout=120)
     assert proc.returncode == 0, proc.stderr
-    late = json.loads(proc.stdout)
-    assert None not in late and max(late) < 0.2, late
+    got = json.loads(proc.stdout)
+    # in turns every six switch intervals, where a solve not known to run in
+    # the main thread would run to its end
+    assert None not in got["late"] and max(got["late"]) < 0.1 * got["whole"], got
 
 
 # A child forked by a thread other than the main one has that thread for its
@@ -1478,51 +1483,220 @@ def test_ctrl_c_reaches_the_main_thread_while_other_threads_solve(threads):
     assert max(latencies) < 1.0, latencies
 
 
-# The main thread's own huge solve while another thread holds the
-# interpreter lock in single calls of some 0.3 s (a sum over a range: one C
-# call that nothing breaks into).  Four times a timer signal, whose handler
-# raises KeyboardInterrupt, comes at a random moment well into the solve.
-# Prints each hold and how late each solve stopped after its signal.
-LOCK_HELD_ELSEWHERE = HUGE + r"""
-import random
-target, n, took = float(sys.argv[3]), 10**6, 0.0
-while took < target / 4:
-    n *= 2
-    start = time.perf_counter()
-    sum(range(n))
-    took = time.perf_counter() - start
-n = int(n * target / took)
-holds = []
-def hold():
+# Threads that hold the interpreter lock in single calls of about `target`
+# seconds each (a sum over a range: one C call that nothing breaks into).
+# Several take turns by a lock of their own, so that as one call ends no
+# other of them competes for the interpreter lock (the interpreter passes it
+# among threads that do as it likes).  Each call's start and end are read
+# within the same C call as the sum, so that `holds` times the holds alone,
+# whatever the threads wait for the lock between them.
+HOLDING = r"""
+import itertools
+def timed_sum(n):
+    clock = lambda: itertools.starmap(time.monotonic, [()])
+    return list(itertools.chain(clock(), map(sum, [range(n)]), clock()))
+holds, turn = [], threading.Lock()
+def hold(n):
     while True:
-        start = time.perf_counter()
-        sum(range(n))
-        holds.append(time.perf_counter() - start)
-threading.Thread(target=hold, daemon=True).start()
-def handler(signum, frame):
-    raise KeyboardInterrupt
-signal.signal(signal.SIGALRM, handler)
-late = []
-for _ in range(4):
-    delay = random.uniform(0.5, 1.5)
-    due = time.monotonic() + delay
-    signal.setitimer(signal.ITIMER_REAL, delay)
-    result = outcome(10**9)
-    late.append(time.monotonic() - due)
-    assert result == "KeyboardInterrupt", result
-print(json.dumps({"holds": holds, "late": late}))
+        with turn:
+            start, _, end = timed_sum(n)
+        holds.append((start, end))
+def start_holding(target, threads=1):
+    n, took = 10**6, 0.0
+    while took < target / 4:
+        n *= 2
+        start, _, end = timed_sum(n)
+        took = end - start
+    for _ in range(threads):
+        threading.Thread(target=hold, args=(int(n * target / took),), daemon=True).start()
+    while len(holds) < 2:
+        time.sleep(0.01)
+def longest_wait(since):
+    # the longest stretch without a hold since then: the holders waiting for the lock
+    held = sorted(h for h in holds if h[1] >= since)
+    return max(b[0] - a[1] for a, b in zip(held, held[1:]))
+"""
+
+# The main thread's own huge solve beside threads that hold the lock in
+# calls of about argv[3] seconds, at a switch interval of argv[4]: eight
+# times a timer signal comes at a random moment, in the first twelve
+# intervals of the solve or well into it.  Prints how late each solve stopped
+# after its signal, and what was left then of the call under way.
+LOCK_HELD_ELSEWHERE = HUGE + HOLDING + INTERRUPTING + r"""
+import random
+interval = float(sys.argv[4])
+sys.setswitchinterval(interval)
+start_holding(float(sys.argv[3]), int(sys.argv[5]))
+least = max(interval, 0.002)
+stops = [interrupted(lambda: solve(10**9), random.uniform(0.001, 12 * least) if k % 2 else random.uniform(0.3, 2.5))
+         for k in range(8)]
+time.sleep(2 * float(sys.argv[3]))  # the call under way at the last signal is over
+late_rest = [(late, max([end - due for start, end in holds if start <= due < end] or [0.0])) for due, late in stops]
+print(json.dumps({"late_rest": late_rest, "longest": max(end - start for start, end in holds)}))
 """
 
 
 @pytest.mark.skipif(not hasattr(signal, "setitimer"), reason="no interval timer")
-@pytest.mark.parametrize("solver", ["LambertProblem", "plan_lambert"])
-def test_ctrl_c_waits_for_another_threads_hold_of_the_lock_no_longer(solver):
+@pytest.mark.parametrize("solver, interval, threads, handler", [
+    ("LambertProblem", 0.005, 1, "python handler"),
+    ("plan_lambert", 0.005, 1, "python handler"),
+    ("LambertProblem", 0.1, 1, "c handler"),
+    ("plan_lambert", 0.005, 2, "c handler"),
+])
+def test_ctrl_c_waits_for_another_threads_hold_of_the_lock_no_longer(solver, interval, threads, handler):
     """A signal reaches the main thread's solve once the lock is free: within
-    the other thread's hold, six switch intervals to the solve's next turn
-    and some scheduling, never a multiple of the hold."""
-    got = run_fresh(LOCK_HELD_ELSEWHERE, solver, LONGEST, 0.3)
-    longest = max(got["holds"])
-    assert max(got["late"]) < longest + 8 * 0.005 + 0.1, got
+    what is left of the other thread's call, six switch intervals to the
+    solve's next turn and some scheduling, never a multiple of the call.  One
+    call more where the interpreter hands the lock over before the exception
+    reaches the caller's except clause: at the first line of a handler
+    written in Python, and before 3.11 at the except clause's own."""
+    got = run_fresh(LOCK_HELD_ELSEWHERE, solver, LONGEST, 0.3, interval, threads, handler)
+    over = (handler == "python handler" or sys.version_info < (3, 11)) * got["longest"]
+    for late, rest in got["late_rest"]:
+        assert late is not None and late <= rest + over + 8 * max(interval, 0.002) + 0.15, got
+
+
+# The main thread's own solve of a fixed size, alone and beside a thread
+# that holds the lock in calls of about argv[4] seconds, timed around the
+# call (its result freed after).  Prints the times, the longest hold, and
+# the longest the holder waited for the lock at a stretch.
+COST_BESIDE_A_HOLD = HUGE + HOLDING + r"""
+revs = int(sys.argv[3])
+def timed():
+    start = time.monotonic()
+    result = solve(revs)
+    return time.monotonic() - start
+alone = min(timed() for _ in range(2))
+start_holding(float(sys.argv[4]))
+since = time.monotonic()
+beside = [timed() for _ in range(int(sys.argv[5]))]
+print(json.dumps({"alone": alone, "beside": beside, "longest": max(end - start for start, end in holds),
+                  "waited": longest_wait(since)}))
+"""
+
+
+@pytest.mark.skipif(sys.platform == "win32", reason="the holds are timed by Linux's monotonic clock")
+@pytest.mark.parametrize("solver, revs, hold, runs", [("LambertProblem", 10**6, 0.3, 2), ("plan_lambert", 2 * 10**5, 0.3, 2),
+                                                      ("LambertProblem", 2 * 10**6, 1.3, 1)])
+def test_a_main_thread_solve_keeps_its_pace_beside_a_thread_that_holds_the_lock(solver, revs, hold, runs):
+    """Each time the solve takes the lock back it waits out the rest of the
+    other thread's call, and then keeps the lock about as long, a second at
+    most: it runs about half the time, and the first wait and the hand-over
+    the interpreter makes as the call returns cost a call each.  The other
+    thread waits at a stretch no longer than twelve switch intervals or a
+    second."""
+    got = run_fresh(COST_BESIDE_A_HOLD, solver, LONGEST, revs, hold, runs)
+    share = 1 / (1 + max(1.0, got["longest"] / 1.0))  # of the time the solve runs beside the calls
+    assert max(got["beside"]) <= 1.25 * got["alone"] / share + 2 * got["longest"] + 0.2, got
+    assert got["waited"] <= max(12 * 0.005, 1.0) + 0.15, got
+
+
+# A thread running Python beside the main thread's call, at a switch
+# interval of 0.02 s, with the collector off (its passes over the millions
+# of objects a plan makes hold the lock as they would in any program): the
+# longest the thread waited at a stretch during each of two calls, in
+# intervals.
+WAITED_BESIDE = HUGE + r"""
+sys.setswitchinterval(0.02)
+gc.disable()
+gaps, done = [], False
+def count():
+    last = time.perf_counter()
+    while not done:
+        now = time.perf_counter()
+        if now - last > 0.002:
+            gaps.append((last, now))
+        last = now
+thread = threading.Thread(target=count)
+thread.start()
+longest = []
+for _ in range(2):
+    time.sleep(0.1)
+    start = time.perf_counter()
+    result = solve(int(sys.argv[3]))
+    end = time.perf_counter()
+    del result
+    time.sleep(0.1)
+    longest.append(max([b - a for a, b in gaps if b >= start and a <= end] or [0.0]) / 0.02)
+done = True
+thread.join()
+print(json.dumps(longest))
+"""
+
+
+@pytest.mark.parametrize("solver, revs", [("LambertProblem", 10**6), ("plan_lambert", 3 * 10**5)])
+def test_a_thread_running_python_waits_twelve_intervals_at_most_beside_a_main_thread_call(solver, revs):
+    """The solve, its two lists and a plan's burns share one first stretch
+    of twelve intervals with the lock, and shorter ones after."""
+    longest = run_fresh(WAITED_BESIDE, solver, PERIOD * (revs + 50), revs)
+    assert max(longest) <= 12 + 5, longest
+
+
+# A huge solve stopped by a signal once the process has grown by 200 MB:
+# right after the KeyboardInterrupt the process forks, and the child reports
+# how much it holds beyond what the parent held before the solve, and the
+# warnings the fork raised; the parent reports the same once its storage is
+# back, or after two seconds.  With "no threads", no thread can start in the
+# process (its stack limit asks for more address space than there is).
+STOPPED_AND_FORKED = HUGE + r"""
+import warnings
+def resident():
+    with open("/proc/self/statm") as f:
+        return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE") >> 20
+outcome(10**4)
+base = resident()
+def stop_when_grown(signum, frame):
+    if resident() - base > 200:
+        signal.setitimer(signal.ITIMER_REAL, 0)
+        raise KeyboardInterrupt
+signal.signal(signal.SIGALRM, stop_when_grown)
+if "no threads" in sys.argv:
+    try:
+        threading.Thread(target=print).start()
+        sys.exit("a thread started")
+    except RuntimeError:
+        pass
+with warnings.catch_warnings(record=True) as caught:
+    warnings.simplefilter("always")
+    try:
+        signal.setitimer(signal.ITIMER_REAL, 0.005, 0.005)
+        solve(10**9)
+    except KeyboardInterrupt:
+        grown = resident() - base
+        pid = os.fork()
+        if pid == 0:
+            time.sleep(0.2)
+            print(json.dumps({"grown": resident() - base}), flush=True)
+            os._exit(0)
+        os.waitpid(pid, 0)
+back = time.monotonic() + 2
+while resident() - base > 8 and time.monotonic() < back:
+    time.sleep(0.01)
+print(json.dumps({"at_stop": grown, "after": resident() - base, "warnings": [str(w.message) for w in caught]}))
+"""
+
+
+@pytest.mark.skipif(not hasattr(os, "fork") or not sys.platform.startswith("linux"),
+                    reason="reads what the process holds as Linux tells it")
+@OWN_ALLOCATOR
+@pytest.mark.parametrize("threads", ["threads", "no threads"])
+@pytest.mark.parametrize("solver", ["LambertProblem", "plan_lambert"])
+def test_storage_after_a_stop_is_given_back_before_a_fork_can_copy_it(solver, threads):
+    """What a stopped solve made (hundreds of megabytes) is given back on a
+    thread of its own, which a fork waits for: the parent holds it no more
+    once it is back, a child forked at once holds none of it, and the fork
+    finds no other thread (from 3.12 on it would warn of one).  Where no
+    thread can start, it is given back in place."""
+    limits = None
+    if threads == "no threads":
+        import resource
+
+        def limits():
+            resource.setrlimit(resource.RLIMIT_STACK, (1 << 44, resource.getrlimit(resource.RLIMIT_STACK)[1]))
+    child, parent = run_fresh(STOPPED_AND_FORKED, solver, LONGEST, threads, preexec_fn=limits, lines=2)
+    assert parent["at_stop"] >= 0 if threads == "no threads" else parent["at_stop"] > 150, parent
+    assert child["grown"] < 16 and parent["after"] < 8, (child, parent)
+    assert not [w for w in parent["warnings"] if "multi-threaded" in w], parent
 
 
 # Daemon threads in the middle of huge solves when the main thread ends: the
@@ -1549,9 +1723,7 @@ def test_the_process_ends_while_daemon_threads_solve(solver, tof, revs):
 # solve lets Python code in or takes the lock back, at every point of it.
 # With "callback", a collector callback runs Python code in the collections
 # that the burns and lists make due.  With "main_thread", threading's
-# main_thread() sleeps through finalization, should a solve ask it.  With
-# "getswitchinterval", sys.getswitchinterval collects, with a callback that
-# sleeps, should a solve call it.
+# main_thread() sleeps through finalization, should a solve ask it.
 DAEMONS_ENDED = HUGE + r"""
 import random
 revs = int(sys.argv[3])
@@ -1560,9 +1732,6 @@ if "callback" in sys.argv[4:]:
 if "main_thread" in sys.argv[4:]:
     named = threading.main_thread
     threading.main_thread = lambda: (time.sleep(0.002), named())[1]
-if "getswitchinterval" in sys.argv[4:]:
-    sys.getswitchinterval = gc.collect
-    gc.callbacks.append(lambda phase, info: time.sleep(0.0002))
 sys.setswitchinterval(1e-4)
 def loop():
     while True:
@@ -1575,7 +1744,7 @@ time.sleep(random.uniform(0.1, 0.2))
 
 @pytest.mark.skipif(sys.platform == "win32", reason="no interpreter of those versions ends threads that way there")
 @pytest.mark.parametrize("solver", ["LambertProblem", "plan_lambert"])
-@pytest.mark.parametrize("misuse", ["", "callback", "main_thread", "getswitchinterval"])
+@pytest.mark.parametrize("misuse", ["", "callback", "main_thread"])
 def test_threads_ended_at_exit_in_the_middle_of_solves(solver, misuse):
     tof = PERIOD * 400
     for _ in range(8):
