@@ -686,7 +686,11 @@ inline Shortest shortest(const Problem &p, const Frame &f) {
 // 1, and dT/dx / T as 3 x / (1 - x^2) whatever N: that x barely moves with N,
 // and T there grows with N.  Every arc that max_revs asks for is resolved
 // up to the least of them, that of the zero-revolution arc or, with
-// revolutions, of the right one of a single revolution.
+// revolutions, of the right one of a single revolution: some 5.2e8 whatever
+// lambda, x within 1.7e-6 of -1 or 1.  That least is the long end of the
+// reach, every T up to it answered and every T above it refused (see
+// beyond_reach()), though the search may still find a root a little beyond
+// it, where the noise in T decides whether neighbouring doubles pass.
 inline double reach(const Problem &p, double mpi, double end) {
     double coarse = end, fine = 0.5 * end;
     for (;;) {
@@ -706,9 +710,22 @@ inline double longest(const Problem &p, long max_revs) {
     return max_revs > 0 ? std::fmin(direct, reach(p, kPi, 1.0)) : direct;
 }
 
+// A zero-revolution root below kLongWay, T from some 3.6e4 on, is where the
+// long end of the reach may apply: every T beyond it puts that root within
+// 1.7e-6 of -1, and no ordinary transfer of a few hundred periods comes near.
+constexpr double kLongWay = -1.0 + 0x1p-10;
+
+// Whether T lies beyond the long end of the reach: asked once a solve, by a
+// solve whose zero-revolution root lies below kLongWay, so that the ordinary
+// solve never pays for the bisections, nor one of millions of revolution
+// counts, all of them beside -1 or 1, for more than one.
+KV_LAMBERT_COLD inline bool beyond_reach(const Problem &p, long max_revs) {
+    return p.tstar > longest(p, max_revs);
+}
+
 // Why a solve missed a root: its T beyond one end of the reach, else
-// no_convergence.  Apart from solve(), so that its loops stay as tight as
-// without it.
+// no_convergence, which no T within the reach meets.  Apart from solve(), so
+// that its loops stay as tight as without it.
 KV_LAMBERT_COLD inline Error unreached(const Problem &p, const Frame &f, long max_revs) {
     if (p.tstar < shortest(p, f).t) return Error::too_short;
     if (p.tstar > longest(p, max_revs)) return Error::too_long;
@@ -922,6 +939,8 @@ Error arcs(const Transfer &tr, long max_revs, Sink &sink) {
         if (!p.root(0.0, -1.0, false, HUGE_VAL, false, x0, true, x) || !direct_velocities<kLifted>(f, p, x, sol)) {
             const Error e = edge_arc<kLifted>(p, f, max_revs, NAN, sol);
             if (e != Error::none) return e;
+        } else if (x < kLongWay && beyond_reach(p, max_revs)) {
+            return Error::too_long;
         }
         if (!sink.add(sol)) return Error::stopped;
     }
