@@ -504,6 +504,13 @@ struct Transfer {
     Frame f;
     double rate;
     int shift;
+
+    // T of a time of flight, the time of flight brought to [1, 2) by a power
+    // of two first: how prepare() forms it, and how a named bound is checked.
+    double time(double tof) const {
+        const int et = exponent(tof);
+        return scaled(rate * scaled(tof, -et), et + shift);
+    }
 };
 
 // All that solve() does before it seeks roots, once its arguments are
@@ -535,8 +542,8 @@ inline Error prepare(const Vec &r1_in, const Vec &r2_in, double tof, double mu, 
         if (r1n * up < kShortest || r2n * up < kShortest) return Error::too_small;
         if (r1n * up > kLongest || r2n * up > kLongest) return Error::too_large;
     }
-    const int em = even_binade(mu), et = exponent(tof);
-    const double mu_s = scaled(mu, -em), tof_s = scaled(tof, -et);
+    const int em = even_binade(mu);
+    const double mu_s = scaled(mu, -em);
 
     // The normal h = r1 x r2 gives the plane, the way round and, by its
     // length, the sine of the transfer angle.  It is formed as a x (r2 - r1),
@@ -604,7 +611,7 @@ inline Error prepare(const Vec &r1_in, const Vec &r2_in, double tof, double mu, 
     // T = sqrt(2 mu / s^3) tof
     out.rate = std::sqrt(2.0 * mu_s / s) / s;
     out.shift = (em - 3 * er) / 2;
-    p.tstar = scaled(out.rate * tof_s, et + out.shift);
+    p.tstar = out.time(tof);
 
     Frame &f = out.f;
     f.r1n = r1n;
@@ -760,10 +767,14 @@ KV_LAMBERT_COLD Error edge_arc(const Problem &p, const Frame &f, long max_revs, 
     return p.tstar > longest(p, max_revs) ? Error::too_long : Error::no_convergence;
 }
 
-// m 2^n to three digits as printf's %.3g writes them, rounded up or down so
-// as to stay within what it bounds; m 2^n may lie beyond the doubles, and
-// then the text says so.
-inline void put_bound(char *out, size_t size, double m, int n, bool up) {
+// m 2^n to three significant digits, k 10^(d - 2) with 100 <= k < 1000,
+// rounded up or down so as to stay within what it bounds.
+struct Digits {
+    long k;
+    int d;
+};
+
+inline Digits three_digits(double m, int n, bool up) {
     const double l = std::log10(m) + n * 0.30102999566398120;  // log10(2)
     int d = (int)std::floor(l);
     // 100 <= digits < 1000; the margin outweighs the rounding of l
@@ -776,11 +787,17 @@ inline void put_bound(char *out, size_t size, double m, int n, bool up) {
         k = 999;
         --d;
     }
-    char text[32];
+    return {k, d};
+}
+
+// The digits as printf's %.3g writes them.
+inline void write_digits(char *text, size_t size, Digits g) {
+    const long k = g.k;
+    const int d = g.d;
     if (d < -4 || d >= 3) {
-        std::snprintf(text, sizeof text, "%ld.%02lde%+03d", k / 100, k % 100, d);
+        std::snprintf(text, size, "%ld.%02lde%+03d", k / 100, k % 100, d);
     } else {
-        std::snprintf(text, sizeof text, "%.*f", 2 - d, (double)k * std::pow(10.0, d - 2));
+        std::snprintf(text, size, "%.*f", 2 - d, (double)k * std::pow(10.0, d - 2));
     }
     // %.3g's form: no trailing zeros after the point, nor a bare point
     char *point = std::strchr(text, '.');
@@ -792,9 +809,33 @@ inline void put_bound(char *out, size_t size, double m, int n, bool up) {
         if (cut == point + 1) cut = point;
         std::memmove(cut, end, std::strlen(end) + 1);
     }
-    const int b = exponent(m) + n;
-    std::snprintf(out, size, "%s%s", text,
-                  b > 1023 ? ", beyond the largest double" : b < -1074 ? ", below the least double" : "");
+}
+
+// The bound m 2^n on the time of flight, up for the short end of the reach
+// and down for the long one, as three digits that, typed back, are answered:
+// `reached(tof)` tells whether a double is.  The digits of m 2^n read back
+// as the double nearest them, which may lie a double or two on the far side
+// of the bound (the rounding of T's conversion, or subnormals, whose doubles
+// lie further apart than three digits step); then the text moves on to the
+// next double outward, each move at least one double, until it reads back
+// as one reached.  Where none is, short of the end of the doubles, the text
+// is m 2^n's own digits and says that it lies beyond them.
+template <class Reached>
+inline void put_bound(char *out, size_t size, double m, int n, bool up, const Reached &reached) {
+    char text[32];
+    write_digits(text, sizeof text, three_digits(m, n, up));
+    bool landed = false;
+    for (int moves = 0; moves < 64 && !landed; ++moves) {
+        const double typed = std::strtod(text, nullptr);
+        landed = reached(typed);
+        if (!landed) {
+            const double next = std::nextafter(typed, up ? HUGE_VAL : 0.0);
+            if (!(next > 0 && next <= DBL_MAX)) break;
+            write_digits(text, sizeof text, three_digits(next, 0, up));
+        }
+    }
+    if (!landed) write_digits(text, sizeof text, three_digits(m, n, up));
+    std::snprintf(out, size, "%s%s", text, landed ? "" : up ? ", beyond the largest double" : ", below the least double");
 }
 
 } // namespace detail
@@ -818,7 +859,9 @@ inline Explanation explain(Error e, const Vec &r1, const Vec &r2, double tof, do
         char bound[64];
         if (e == Error::too_short) {
             const detail::Shortest least = detail::shortest(tr.p, tr.f);
-            detail::put_bound(bound, sizeof bound, least.t / tr.rate, -tr.shift, true);
+            detail::put_bound(bound, sizeof bound, least.t / tr.rate, -tr.shift, true, [&](double t) {
+                return t > 0 && t <= DBL_MAX && tr.time(t) >= least.t;
+            });
             std::snprintf(out.text, sizeof out.text,
                           least.speeds ? "time of flight %.6g is too short for these positions and mu: "
                                          "below %s the velocities exceed the largest double"
@@ -826,7 +869,9 @@ inline Explanation explain(Error e, const Vec &r1, const Vec &r2, double tof, do
                                          "the solver reaches every time of flight from %s",
                           tof, bound);
         } else {
-            detail::put_bound(bound, sizeof bound, detail::longest(tr.p, max_revs) / tr.rate, -tr.shift, false);
+            const double longest = detail::longest(tr.p, max_revs);
+            detail::put_bound(bound, sizeof bound, longest / tr.rate, -tr.shift, false,
+                              [&](double t) { return t > 0 && t <= DBL_MAX && tr.time(t) <= longest; });
             std::snprintf(out.text, sizeof out.text,
                           "time of flight %.6g is too long for these positions and mu with max_revs %ld: "
                           "the solver reaches every time of flight up to %s",
