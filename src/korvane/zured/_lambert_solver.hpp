@@ -835,7 +835,8 @@ inline void put_bound(char *out, size_t size, double m, int n, bool up, const Re
         }
     }
     if (!landed) write_digits(text, sizeof text, three_digits(m, n, up));
-    std::snprintf(out, size, "%s%s", text, landed ? "" : up ? ", beyond the largest double" : ", below the least double");
+    std::snprintf(out, size, "%s%s", text,
+                  landed ? "" : up ? ", beyond the largest double" : ", below the least double");
 }
 
 } // namespace detail
