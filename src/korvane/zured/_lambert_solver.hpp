@@ -21,8 +21,8 @@
 // evaluating T.  Where T lies above T(0), x = 0 brackets both roots of a
 // revolution count.  A solve returns every arc asked for or none: where one
 // of them has no root in doubles, it is refused, and only then is the reach
-// worked out, to name it (or, where the direct arc's root lies beside the
-// short end of the reach, to decide on which side the time of flight lies).
+// worked out, to name it, or where the direct arc's root lies beside either
+// end of the reach, to decide on which side the time of flight lies.
 //
 // x resolves every arc of a revolution count evenly, where the universal
 // variable crowds the small-angle and near-360-degree arcs against the ends of
@@ -686,18 +686,20 @@ inline Shortest shortest(const Problem &p, const Frame &f) {
 
 // Long times put every root beside x = -1 or 1: the zero-revolution root
 // and the left ones of N revolutions toward -1, the right ones toward 1.  A
-// root is found while neighbouring doubles there step T by at most kCoarse
-// of it, the rounding of both of their T included (see Problem::root()), and
-// the x where that stops gives the longest T of its arc.  Beside -1 or 1 T
-// grows as (psi + N pi) / (1 - x^2)^(3/2), psi going to pi at -1 and to 0 at
-// 1, and dT/dx / T as 3 x / (1 - x^2) whatever N: that x barely moves with N,
-// and T there grows with N.  Every arc that max_revs asks for is resolved
-// up to the least of them, that of the zero-revolution arc or, with
-// revolutions, of the right one of a single revolution: some 5.2e8 whatever
-// lambda, x within 1.7e-6 of -1 or 1.  That least is the long end of the
-// reach, every T up to it answered and every T above it refused (see
-// beyond_reach()), though the search may still find a root a little beyond
-// it, where the noise in T decides whether neighbouring doubles pass.
+// root is found wherever neighbouring doubles there step T by at most
+// kCoarse of it, the rounding of both of their T included (see
+// Problem::root()), and the last x where they do gives the longest T of its
+// arc.  Beside -1 or 1 T grows as (psi + N pi) / (1 - x^2)^(3/2), psi going
+// to pi at -1 and to 0 at 1, and dT/dx / T as 3 x / (1 - x^2) whatever N:
+// that x barely moves with N, and T there grows with N.  Every arc that
+// max_revs asks for is resolved up to the least of them, that of the
+// zero-revolution arc or, with revolutions, of the right one of a single
+// revolution: some 5.2e8 whatever lambda, x within 1.7e-6 of -1 or 1.  That
+// least is the long end of the reach, decided on T alone: every T up to it
+// answered, every T above it refused (see beyond_reach()).  A little beyond
+// it a search still finds a root or not as the rounding of T falls, a
+// million times of flight in a row sharing each x, so that its outcome alone
+// would answer and refuse by turns.
 inline double reach(const Problem &p, double mpi, double end) {
     double coarse = end, fine = 0.5 * end;
     for (;;) {
@@ -717,9 +719,10 @@ inline double longest(const Problem &p, long max_revs) {
     return max_revs > 0 ? std::fmin(direct, reach(p, kPi, 1.0)) : direct;
 }
 
-// A zero-revolution root below kLongWay, T from some 3.6e4 on, is where the
-// long end of the reach may apply: every T beyond it puts that root within
-// 1.7e-6 of -1, and no ordinary transfer of a few hundred periods comes near.
+// A zero-revolution root below kLongWay, T some 3.6e4 and more (eleven
+// thousand periods of the transfer's least-energy ellipse), is where the long
+// end of the reach may apply: every T beyond that end, 1.4e4 times as long,
+// puts the root within 1.7e-6 of -1.
 constexpr double kLongWay = -1.0 + 0x1p-10;
 
 // Whether T lies beyond the long end of the reach: asked once a solve, by a
@@ -890,11 +893,12 @@ inline Explanation explain(Error e, const Vec &r1, const Vec &r2, double tof, do
 // before the one at the larger x, while the time of flight reaches that N's
 // minimum.  `prograde`: the transfer angle is below 180 degrees when the z
 // component of r1 x r2 is positive or zero, above it otherwise; retrograde
-// the reverse.  The list is whole or the solve fails: where any arc asked for
-// has no root that doubles resolve, with Error::too_short or too_long where
-// the time of flight lies beyond the solver's reach (the least over every
-// arc asked for), else no_convergence.  The sink may have been handed some
-// solutions by then; a failed solve's are not to be used.
+// the reverse.  The list is whole or the solve fails: with Error::too_short
+// or too_long where the time of flight lies beyond the solver's reach (at the
+// long end the least over every arc asked for), else, where an arc asked for
+// has no root that doubles resolve, no_convergence, which no time of flight
+// within the reach meets.  The sink may have been handed some solutions by
+// then; a failed solve's are not to be used.
 //
 // The sink has `bool add(const Solution &)`, and `bool poll()`, asked once in
 // kPollEvery revolution counts; either returning false stops the solve with
@@ -986,7 +990,7 @@ Error arcs(const Transfer &tr, long max_revs, Sink &sink) {
             const Error e = edge_arc<kLifted>(p, f, max_revs, NAN, sol);
             if (e != Error::none) return e;
         } else if (x < kLongWay && beyond_reach(p, max_revs)) {
-            return Error::too_long;
+            return Error::too_long;  // found, but beyond where every arc asked for is found
         }
         if (!sink.add(sol)) return Error::stopped;
     }
