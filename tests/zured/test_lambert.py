@@ -810,6 +810,216 @@ def test_the_short_reach_is_one_bound_a_double_at_a_time(name):
         assert_one_short_bound(r1, r2, mu, prograde, max_revs, tof)
 
 
+# At the long reach neighbouring doubles of x step T by 1e-10 of it, and a
+# million times of flight in a row share one root: stepping doubles alone
+# would never see a search find roots again above a refusal, so the steps go
+# on by 1e-8 of the time of flight.  The refusal must be one bound: every
+# time of flight above it refused as too long, naming it, every one up to it
+# answered, and the answers there the arcs themselves, each within a double
+# of x of its root.
+
+PI = Decimal("3.14159265358979323846264338327950288419716939937510582097494459230781640628620899862803482534211706798"
+             "2148086513282306647093844609550582231725359408128481117450284102701938521105559644622948954930381964")
+
+
+def atan(z):
+    """arctan z to 110 digits: halved by atan z = 2 atan(z / (1 + sqrt(1 + z^2)))
+    to below 1e-3, then its series."""
+    if z < 0:
+        return -atan(-z)
+    halvings = 0
+    while z > Decimal("1e-3"):
+        z = z / (1 + (1 + z * z).sqrt())
+        halvings += 1
+    total, term, z2, k = z, z, z * z, 1
+    while term > total * Decimal(10) ** -110:
+        term *= z2
+        total += (-1) ** k * term / (2 * k + 1)
+        k += 1
+    return total * 2**halvings
+
+
+def elliptic_time(lam, oml2, x, m):
+    """T(x) of m revolutions, -1 < x < 1."""
+    u = (1 - x) * (1 + x)
+    y = (oml2 + lam * lam * x * x).sqrt()
+    su = u.sqrt()
+    sine, cosine = su * (y - lam * x), x * y + lam * u  # of psi, in [0, pi]
+    psi = PI / 2 if cosine == 0 else atan(sine / cosine) + (PI if cosine < 0 else 0)
+    return ((psi + m * PI) / su + lam * y - x) / u
+
+
+def beside_end(lam, oml2, target, m, end):
+    """The x = end (1 - z) of m revolutions where T(x) = target, z between
+    1e-40 and 1e-3: regula falsi in ln z on ln T, which falls nearly as
+    -3/2 ln z there."""
+    x_of = lambda t: end * (1 - t.exp())
+    g_of = lambda t: elliptic_time(lam, oml2, x_of(t), m).ln() - target.ln()
+    lo, hi = -40 * Decimal(10).ln(), -3 * Decimal(10).ln()
+    g_lo, g_hi = g_of(lo), g_of(hi)
+    assert g_lo > 0 > g_hi, "no root beside %s" % end
+    side = 0
+    while hi - lo > Decimal(10) ** -80:
+        t = (lo * g_hi - hi * g_lo) / (g_hi - g_lo)
+        g = g_of(t)
+        if g == 0:
+            lo = hi = t
+        elif g > 0:
+            lo, g_lo, g_hi = t, g, g_hi / 2 if side > 0 else g_hi
+            side = 1
+        else:
+            hi, g_hi, g_lo = t, g, g_lo / 2 if side < 0 else g_lo
+            side = -1
+    return x_of((lo + hi) / 2)
+
+
+def long_arcs(r1, r2, tof, mu, prograde, max_revs):
+    """[v1, v2] of every arc of a time of flight so long that each root lies
+    within 1e-3 of x = -1 or 1, in the solver's order, in 100 digits."""
+    def roots(lam, oml2, target):
+        xs = [beside_end(lam, oml2, target, 0, -1)]
+        for m in range(1, max_revs + 1):
+            xs += [beside_end(lam, oml2, target, m, -1), beside_end(lam, oml2, target, m, 1)]
+        return xs
+
+    return exact_arcs(r1, r2, tof, mu, prograde, roots)
+
+
+def assert_the_arcs(p, r1, r2, tof, mu, prograde, max_revs):
+    """Every solution of p is its arc computed in 100 digits, to within ULPS
+    of its speed."""
+    exact = long_arcs(r1, r2, tof, mu, prograde, max_revs)
+    assert len(p.v1_list) == len(p.v2_list) == len(exact)
+    for got1, got2, (v1, v2) in zip(p.v1_list, p.v2_list, exact):
+        for got, v in ((got1, v1), (got2, v2)):
+            assert ulps_off(xyz(got), v) <= ULPS, (r1, r2, tof, mu, prograde, max_revs, xyz(got), v)
+
+
+def too_long(r1, r2, tof, mu, prograde, max_revs):
+    try:
+        LambertProblem(Vector3(*r1), Vector3(*r2), tof, mu, prograde, max_revs)
+    except ValueError as e:
+        return "too long" in str(e)
+    return False
+
+
+def first_too_long(r1, r2, mu, prograde, max_revs):
+    """The least time of flight refused as too long, by bisection of the
+    doubles between the bound a refusal names and 1.01 times it."""
+    far_above = scaled_time(r1, r2, mu, 1e12 * (max_revs + 1))
+    end, bound, message = refusal(r1, r2, far_above, mu, prograde, max_revs)
+    assert end == "long", message
+    lo, hi = ordinal(float(bound)), ordinal(float(bound) * 1.01)
+    assert not too_long(r1, r2, from_ordinal(lo), mu, prograde, max_revs), message
+    assert too_long(r1, r2, from_ordinal(hi), mu, prograde, max_revs), message
+    while hi - lo > 1:
+        mid = (lo + hi) // 2
+        if too_long(r1, r2, from_ordinal(mid), mu, prograde, max_revs):
+            hi = mid
+        else:
+            lo = mid
+    return from_ordinal(hi)
+
+
+def assert_one_long_bound(r1, r2, mu, prograde, max_revs, tof):
+    """Stepping 40 doubles either way of tof, beside the long reach, and on
+    above it by 1e-8 of it for 2e-5 of it: answers, then refusals as too
+    long, nothing else; every refusal names one reach, at or below every
+    time of flight refused, and it and the doubles before it are answered;
+    the answers at the first step, the last before the refusals and at the
+    reach are the arcs computed in 100 digits."""
+    n = ordinal(tof)
+    tofs = [from_ordinal(n + k) for k in range(-40, 40)] + [tof * (1 + k * 1e-8) for k in range(1, 2000)]
+    refused, answered = [], []
+    for t in tofs:
+        try:
+            answered.append((t, LambertProblem(Vector3(*r1), Vector3(*r2), t, mu, prograde, max_revs)))
+        except ValueError as e:
+            assert REACH.match(str(e)) and REACH.match(str(e)).group(2) == "long", (t, str(e))
+            refused.append((t, str(e)))
+    assert refused and answered, (refused[:1], answered[:1])
+    assert answered[-1][0] < refused[0][0], [t for t, _ in answered if t > refused[0][0]]
+    bounds = {REACH.match(message).group(5) for _, message in refused}
+    assert len(bounds) == 1, bounds
+    reach = float(bounds.pop())
+    assert reach <= refused[0][0]
+    n = ordinal(reach)
+    for t in [from_ordinal(n - k) for k in range(3)]:
+        answered.append((t, LambertProblem(Vector3(*r1), Vector3(*r2), t, mu, prograde, max_revs)))
+    for t, p in answered[:1] + answered[-4:]:
+        assert_the_arcs(p, r1, r2, t, mu, prograde, max_revs)
+
+
+# r1, r2, mu, max_revs (prograde), and times of flight with what each once
+# met and now meets: roots found again above the first refusal as too long,
+# and a subnormal reach whose three digits read back as a double below it.
+FOUND_AT_THE_REACH = {
+    "roots beyond the long reach, max_revs 1": (
+        (5.823135033981709e+125, -3.7130355916209e+125, 3.737457907600739e+126),
+        (6.5805731307982265e+125, -3.3302751836360616e+126, 1.7093199540877203e+126),
+        2.0525858758200953e+117, 1,
+        {1.0674875759314742e+140: "long", 1.0674875759314744e+140: "long", 1.067487918879424e+140: "long",
+         1.06e+140: "answered"}),
+    "a subnormal short reach, max_revs 10": (
+        (-2.9859571937448366e-06, 9.123854836815778e-07, -1.9417943725879856e-05),
+        (-2.9859571978707443e-06, 9.123854806393439e-07, -1.9417943745308322e-05),
+        7.12451361600692e+307, 10,
+        {1.1e-322: "short", 1.12e-322: "answered"}),
+}
+
+
+@pytest.mark.parametrize("name", sorted(FOUND_AT_THE_REACH))
+def test_the_reach_is_one_bound_where_it_once_was_not(name):
+    """Each time of flight answered, the arcs themselves, or refused as it
+    now should be, and the bound each refusal names, typed back, answered."""
+    r1, r2, mu, max_revs, outcomes = FOUND_AT_THE_REACH[name]
+
+    def assert_answered(tof):
+        p = LambertProblem(Vector3(*r1), Vector3(*r2), tof, mu, True, max_revs)
+        if "long" in outcomes.values():
+            assert_the_arcs(p, r1, r2, tof, mu, True, max_revs)
+        else:
+            assert_near_the_arc(p, r1, r2, tof, mu, True)
+
+    for tof, expected in outcomes.items():
+        if expected == "answered":
+            assert_answered(tof)
+            continue
+        end, bound, message = refusal(r1, r2, tof, mu, True, max_revs)
+        assert end == expected and (float(bound) < tof if end == "long" else float(bound) > tof), message
+        assert_answered(float(bound))
+    if "long" in outcomes.values():
+        assert_one_long_bound(r1, r2, mu, True, max_revs, first_too_long(r1, r2, mu, True, max_revs))
+
+
+# Lengths, |r2| / |r1|, mu and max_revs: four planes and ways round at
+# random for each.
+LONG_REACHES = {
+    "equal radii, the Earth's mu": (7000.0, 1.0, 398600.4418, 0),
+    "radii 1e-9 apart, a tiny scale, max_revs 10": (1e-40, 1 + 1e-9, 1e-130, 10),
+    "radii four units in the last place apart, max_revs 1": (1e125, 1 + 2.0**-50, 2e117, 1),
+    "radii 3 times apart, a large mu, max_revs 1": (1e80, 3.0, 1e250, 1),
+    "radii 1e5 times apart, a small mu, max_revs 1": (1e-60, 1e5, 1e-250, 1),
+    "r2 1e-3 of r1, max_revs 10": (1e20, 1e-3, 1e70, 10),
+    "a tiny mu against long lengths (gamma lifted)": (1e-60, 1.5, 1e-200, 0),
+    "times of flight of 1e268, max_revs 10": (1e140, 2.0, 1e-100, 10),
+    "times of flight of 1e-151": (1e-140, 0.5, 1e-100, 0),
+}
+
+
+@pytest.mark.parametrize("name", sorted(LONG_REACHES))
+def test_the_long_reach_is_one_bound_a_double_at_a_time(name):
+    """The least time of flight refused as too long, by bisection: the steps
+    about it as assert_one_long_bound() checks."""
+    length, ratio, mu, max_revs = LONG_REACHES[name]
+    rng = random.Random("long reach " + name)
+    for _ in range(4):
+        r1 = [length * c for c in _unit(rng)]
+        r2 = [length * ratio * c for c in _unit(rng)]
+        prograde = rng.random() < 0.5
+        assert_one_long_bound(r1, r2, mu, prograde, max_revs, first_too_long(r1, r2, mu, prograde, max_revs))
+
+
 # ---------------------------------------------------------------- tiny times of flight
 #
 # Below T of about 1e-30 the short way is the straight line, v1 = v2 =
@@ -827,11 +1037,11 @@ def straight_line(r1, r2, tof):
     return [float((Fraction(b) - Fraction(a)) / Fraction(tof)) for a, b in zip(r1, r2)]
 
 
-def hyperbolic_arc(r1, r2, tof, mu, prograde):
-    """v1 and v2 of the zero-revolution hyperbolic arc, in 100-digit decimal
-    arithmetic from the exact inputs: Lancaster and Blanchard's T(x) solved
-    for x by regula falsi in 1/x, each difference that cancels formed as a
-    quotient."""
+def exact_arcs(r1, r2, tof, mu, prograde, roots):
+    """v1 and v2 of arcs in 100-digit decimal arithmetic from the exact
+    inputs: roots(lambda, 1 - lambda^2, T) gives the x of each, which
+    Lancaster and Blanchard's variables turn into velocities, each
+    difference that cancels formed as a quotient."""
     with localcontext() as ctx:
         ctx.prec, ctx.Emax, ctx.Emin = 100, 10**6, -(10**6)
         r1, r2, tof, mu = [Decimal(c) for c in r1], [Decimal(c) for c in r2], Decimal(tof), Decimal(mu)
@@ -848,46 +1058,58 @@ def hyperbolic_arc(r1, r2, tof, mu, prograde):
         short_way = (h[2] >= 0) == prograde
         lam = (opc / (n1 + n2 + c) / s).sqrt() * (1 if short_way else -1)
         oml2, target = c / s, (2 * mu / s**3).sqrt() * tof
-
-        def time(x):
-            u, y = x * x - 1, (oml2 + lam * lam * x * x).sqrt()
-            e = oml2 / (y + lam * x) if lam > 0 else y - lam * x  # y - lambda x
-            z = u.sqrt() * e
-            a = (z + (z * z + 1).sqrt()).ln() / u.sqrt()
-            xly = oml2 * ((1 + lam * lam) * x * x - lam * lam) / (x + lam * y) if lam > 0 else x - lam * y
-            return (xly - a) / u, y
-
-        # T falls from T(1) toward 0 as x grows: T(1 / w) - target changes sign on (0, 1)
-        lo, hi = Decimal(0), 1 / (1 + Decimal(10) ** -40)
-        g_lo, g_hi = -target, time(1 / hi)[0] - target
-        assert g_hi > 0, "not a hyperbolic arc"
-        side = 0
-        while hi - lo > hi * Decimal(10) ** -90:
-            w = (lo * g_hi - hi * g_lo) / (g_hi - g_lo)
-            g = time(1 / w)[0] - target
-            if g == 0:
-                lo = hi = w
-            elif g > 0:
-                hi, g_hi, g_lo = w, g, g_lo / 2 if side > 0 else g_lo
-                side = 1
-            else:
-                lo, g_lo, g_hi = w, g, g_hi / 2 if side < 0 else g_hi
-                side = -1
-        x = 2 / (lo + hi)
-        y = time(x)[1]
         gamma = (mu * s / 2).sqrt()
         dr = n1 - n2  # 1 -+ rho, rho = dr / c, from c^2 - dr^2 = 2 n1 n2 (1 - cos)
         omr = (c - dr) / c if dr <= 0 else 2 * omc / (c * (c + dr))
         opr = (c + dr) / c if dr >= 0 else 2 * omc / (c * (c - dr))
-        zeta = y + lam * x if lam >= 0 else oml2 / (y - lam * x)  # y + lambda x
-        vr1, vr2 = gamma * (lam * y * omr - x * opr) / n1, -gamma * (lam * y * opr - x * omr) / n2
-        vt = gamma * (omr * opr).sqrt() * zeta
         normal = [q / hh.sqrt() * (1 if short_way else -1) for q in h]
-        arrivals = []
-        for r, n, vr in ((r1, n1, vr1), (r2, n2, vr2)):
-            radial = [q / n for q in r]
-            arrivals.append([float(vr * a + vt / n * b) for a, b in zip(radial, cross(normal, radial))])
-        return arrivals
+        arcs = []
+        for x in roots(lam, oml2, target):
+            y = (oml2 + lam * lam * x * x).sqrt()
+            zeta = y + lam * x if lam >= 0 else oml2 / (y - lam * x)  # y + lambda x
+            vr1, vr2 = gamma * (lam * y * omr - x * opr) / n1, -gamma * (lam * y * opr - x * omr) / n2
+            vt = gamma * (omr * opr).sqrt() * zeta
+            arrivals = []
+            for r, n, vr in ((r1, n1, vr1), (r2, n2, vr2)):
+                radial = [q / n for q in r]
+                arrivals.append([float(vr * a + vt / n * b) for a, b in zip(radial, cross(normal, radial))])
+            arcs.append(arrivals)
+        return arcs
+
+
+def hyperbolic_root(lam, oml2, target):
+    """The x of the zero-revolution hyperbolic arc: T(x) solved by regula
+    falsi in 1/x."""
+    def time(x):
+        u, y = x * x - 1, (oml2 + lam * lam * x * x).sqrt()
+        e = oml2 / (y + lam * x) if lam > 0 else y - lam * x  # y - lambda x
+        z = u.sqrt() * e
+        a = (z + (z * z + 1).sqrt()).ln() / u.sqrt()
+        xly = oml2 * ((1 + lam * lam) * x * x - lam * lam) / (x + lam * y) if lam > 0 else x - lam * y
+        return (xly - a) / u
+
+    # T falls from T(1) toward 0 as x grows: T(1 / w) - target changes sign on (0, 1)
+    lo, hi = Decimal(0), 1 / (1 + Decimal(10) ** -40)
+    g_lo, g_hi = -target, time(1 / hi) - target
+    assert g_hi > 0, "not a hyperbolic arc"
+    side = 0
+    while hi - lo > hi * Decimal(10) ** -90:
+        w = (lo * g_hi - hi * g_lo) / (g_hi - g_lo)
+        g = time(1 / w) - target
+        if g == 0:
+            lo = hi = w
+        elif g > 0:
+            hi, g_hi, g_lo = w, g, g_lo / 2 if side > 0 else g_lo
+            side = 1
+        else:
+            lo, g_lo, g_hi = w, g, g_hi / 2 if side < 0 else g_hi
+            side = -1
+    return [2 / (lo + hi)]
+
+
+def hyperbolic_arc(r1, r2, tof, mu, prograde):
+    """v1 and v2 of the zero-revolution hyperbolic arc, in 100 digits."""
+    return exact_arcs(r1, r2, tof, mu, prograde, hyperbolic_root)[0]
 
 
 def scaled_time(r1, r2, mu, T):

@@ -21,8 +21,8 @@
 // evaluating T.  Where T lies above T(0), x = 0 brackets both roots of a
 // revolution count.  A solve returns every arc asked for or none: where one
 // of them has no root in doubles, it is refused, and only then is the reach
-// worked out, to name it (or, where the direct arc's root lies beside the
-// short end of the reach, to decide on which side the time of flight lies).
+// worked out, to name it, or where the direct arc's root lies beside either
+// end of the reach, to decide on which side the time of flight lies.
 //
 // x resolves every arc of a revolution count evenly, where the universal
 // variable crowds the small-angle and near-360-degree arcs against the ends of
@@ -504,6 +504,13 @@ struct Transfer {
     Frame f;
     double rate;
     int shift;
+
+    // T of a time of flight, the time of flight brought to [1, 2) by a power
+    // of two first: how prepare() forms it, and how a named bound is checked.
+    double time(double tof) const {
+        const int et = exponent(tof);
+        return scaled(rate * scaled(tof, -et), et + shift);
+    }
 };
 
 // All that solve() does before it seeks roots, once its arguments are
@@ -535,8 +542,8 @@ inline Error prepare(const Vec &r1_in, const Vec &r2_in, double tof, double mu, 
         if (r1n * up < kShortest || r2n * up < kShortest) return Error::too_small;
         if (r1n * up > kLongest || r2n * up > kLongest) return Error::too_large;
     }
-    const int em = even_binade(mu), et = exponent(tof);
-    const double mu_s = scaled(mu, -em), tof_s = scaled(tof, -et);
+    const int em = even_binade(mu);
+    const double mu_s = scaled(mu, -em);
 
     // The normal h = r1 x r2 gives the plane, the way round and, by its
     // length, the sine of the transfer angle.  It is formed as a x (r2 - r1),
@@ -604,7 +611,7 @@ inline Error prepare(const Vec &r1_in, const Vec &r2_in, double tof, double mu, 
     // T = sqrt(2 mu / s^3) tof
     out.rate = std::sqrt(2.0 * mu_s / s) / s;
     out.shift = (em - 3 * er) / 2;
-    p.tstar = scaled(out.rate * tof_s, et + out.shift);
+    p.tstar = out.time(tof);
 
     Frame &f = out.f;
     f.r1n = r1n;
@@ -679,14 +686,20 @@ inline Shortest shortest(const Problem &p, const Frame &f) {
 
 // Long times put every root beside x = -1 or 1: the zero-revolution root
 // and the left ones of N revolutions toward -1, the right ones toward 1.  A
-// root is found while neighbouring doubles there step T by at most kCoarse
-// of it, the rounding of both of their T included (see Problem::root()), and
-// the x where that stops gives the longest T of its arc.  Beside -1 or 1 T
-// grows as (psi + N pi) / (1 - x^2)^(3/2), psi going to pi at -1 and to 0 at
-// 1, and dT/dx / T as 3 x / (1 - x^2) whatever N: that x barely moves with N,
-// and T there grows with N.  Every arc that max_revs asks for is resolved
-// up to the least of them, that of the zero-revolution arc or, with
-// revolutions, of the right one of a single revolution.
+// root is found wherever neighbouring doubles there step T by at most
+// kCoarse of it, the rounding of both of their T included (see
+// Problem::root()), and the last x where they do gives the longest T of its
+// arc.  Beside -1 or 1 T grows as (psi + N pi) / (1 - x^2)^(3/2), psi going
+// to pi at -1 and to 0 at 1, and dT/dx / T as 3 x / (1 - x^2) whatever N:
+// that x barely moves with N, and T there grows with N.  Every arc that
+// max_revs asks for is resolved up to the least of them, that of the
+// zero-revolution arc or, with revolutions, of the right one of a single
+// revolution: some 5.2e8 whatever lambda, x within 1.7e-6 of -1 or 1.  That
+// least is the long end of the reach, decided on T alone: every T up to it
+// answered, every T above it refused (see beyond_reach()).  A little beyond
+// it a search still finds a root or not as the rounding of T falls, a
+// million times of flight in a row sharing each x, so that its outcome alone
+// would answer and refuse by turns.
 inline double reach(const Problem &p, double mpi, double end) {
     double coarse = end, fine = 0.5 * end;
     for (;;) {
@@ -706,9 +719,23 @@ inline double longest(const Problem &p, long max_revs) {
     return max_revs > 0 ? std::fmin(direct, reach(p, kPi, 1.0)) : direct;
 }
 
+// A zero-revolution root below kLongWay, T some 3.6e4 and more (eleven
+// thousand periods of the transfer's least-energy ellipse), is where the long
+// end of the reach may apply: every T beyond that end, 1.4e4 times as long,
+// puts the root within 1.7e-6 of -1.
+constexpr double kLongWay = -1.0 + 0x1p-10;
+
+// Whether T lies beyond the long end of the reach: asked once a solve, by a
+// solve whose zero-revolution root lies below kLongWay, so that the ordinary
+// solve never pays for the bisections, nor one of millions of revolution
+// counts, all of them beside -1 or 1, for more than one.
+KV_LAMBERT_COLD inline bool beyond_reach(const Problem &p, long max_revs) {
+    return p.tstar > longest(p, max_revs);
+}
+
 // Why a solve missed a root: its T beyond one end of the reach, else
-// no_convergence.  Apart from solve(), so that its loops stay as tight as
-// without it.
+// no_convergence, which no T within the reach meets.  Apart from solve(), so
+// that its loops stay as tight as without it.
 KV_LAMBERT_COLD inline Error unreached(const Problem &p, const Frame &f, long max_revs) {
     if (p.tstar < shortest(p, f).t) return Error::too_short;
     if (p.tstar > longest(p, max_revs)) return Error::too_long;
@@ -743,10 +770,14 @@ KV_LAMBERT_COLD Error edge_arc(const Problem &p, const Frame &f, long max_revs, 
     return p.tstar > longest(p, max_revs) ? Error::too_long : Error::no_convergence;
 }
 
-// m 2^n to three digits as printf's %.3g writes them, rounded up or down so
-// as to stay within what it bounds; m 2^n may lie beyond the doubles, and
-// then the text says so.
-inline void put_bound(char *out, size_t size, double m, int n, bool up) {
+// m 2^n to three significant digits, k 10^(d - 2) with 100 <= k < 1000,
+// rounded up or down so as to stay within what it bounds.
+struct Digits {
+    long k;
+    int d;
+};
+
+inline Digits three_digits(double m, int n, bool up) {
     const double l = std::log10(m) + n * 0.30102999566398120;  // log10(2)
     int d = (int)std::floor(l);
     // 100 <= digits < 1000; the margin outweighs the rounding of l
@@ -759,11 +790,17 @@ inline void put_bound(char *out, size_t size, double m, int n, bool up) {
         k = 999;
         --d;
     }
-    char text[32];
+    return {k, d};
+}
+
+// The digits as printf's %.3g writes them.
+inline void write_digits(char *text, size_t size, Digits g) {
+    const long k = g.k;
+    const int d = g.d;
     if (d < -4 || d >= 3) {
-        std::snprintf(text, sizeof text, "%ld.%02lde%+03d", k / 100, k % 100, d);
+        std::snprintf(text, size, "%ld.%02lde%+03d", k / 100, k % 100, d);
     } else {
-        std::snprintf(text, sizeof text, "%.*f", 2 - d, (double)k * std::pow(10.0, d - 2));
+        std::snprintf(text, size, "%.*f", 2 - d, (double)k * std::pow(10.0, d - 2));
     }
     // %.3g's form: no trailing zeros after the point, nor a bare point
     char *point = std::strchr(text, '.');
@@ -775,9 +812,34 @@ inline void put_bound(char *out, size_t size, double m, int n, bool up) {
         if (cut == point + 1) cut = point;
         std::memmove(cut, end, std::strlen(end) + 1);
     }
-    const int b = exponent(m) + n;
+}
+
+// The bound m 2^n on the time of flight, up for the short end of the reach
+// and down for the long one, as three digits that, typed back, are answered:
+// `reached(tof)` tells whether a double is.  The digits of m 2^n read back
+// as the double nearest them, which may lie a double or two on the far side
+// of the bound (the rounding of T's conversion, or subnormals, whose doubles
+// lie further apart than three digits step); then the text moves on to the
+// next double outward, each move at least one double, until it reads back
+// as one reached.  Where none is, short of the end of the doubles, the text
+// is m 2^n's own digits and says that it lies beyond them.
+template <class Reached>
+inline void put_bound(char *out, size_t size, double m, int n, bool up, const Reached &reached) {
+    char text[32];
+    write_digits(text, sizeof text, three_digits(m, n, up));
+    bool landed = false;
+    for (int moves = 0; moves < 64 && !landed; ++moves) {
+        const double typed = std::strtod(text, nullptr);
+        landed = reached(typed);
+        if (!landed) {
+            const double next = std::nextafter(typed, up ? HUGE_VAL : 0.0);
+            if (!(next > 0 && next <= DBL_MAX)) break;
+            write_digits(text, sizeof text, three_digits(next, 0, up));
+        }
+    }
+    if (!landed) write_digits(text, sizeof text, three_digits(m, n, up));
     std::snprintf(out, size, "%s%s", text,
-                  b > 1023 ? ", beyond the largest double" : b < -1074 ? ", below the least double" : "");
+                  landed ? "" : up ? ", beyond the largest double" : ", below the least double");
 }
 
 } // namespace detail
@@ -801,7 +863,9 @@ inline Explanation explain(Error e, const Vec &r1, const Vec &r2, double tof, do
         char bound[64];
         if (e == Error::too_short) {
             const detail::Shortest least = detail::shortest(tr.p, tr.f);
-            detail::put_bound(bound, sizeof bound, least.t / tr.rate, -tr.shift, true);
+            detail::put_bound(bound, sizeof bound, least.t / tr.rate, -tr.shift, true, [&](double t) {
+                return t > 0 && t <= DBL_MAX && tr.time(t) >= least.t;
+            });
             std::snprintf(out.text, sizeof out.text,
                           least.speeds ? "time of flight %.6g is too short for these positions and mu: "
                                          "below %s the velocities exceed the largest double"
@@ -809,7 +873,9 @@ inline Explanation explain(Error e, const Vec &r1, const Vec &r2, double tof, do
                                          "the solver reaches every time of flight from %s",
                           tof, bound);
         } else {
-            detail::put_bound(bound, sizeof bound, detail::longest(tr.p, max_revs) / tr.rate, -tr.shift, false);
+            const double longest = detail::longest(tr.p, max_revs);
+            detail::put_bound(bound, sizeof bound, longest / tr.rate, -tr.shift, false,
+                              [&](double t) { return t > 0 && t <= DBL_MAX && tr.time(t) <= longest; });
             std::snprintf(out.text, sizeof out.text,
                           "time of flight %.6g is too long for these positions and mu with max_revs %ld: "
                           "the solver reaches every time of flight up to %s",
@@ -827,11 +893,12 @@ inline Explanation explain(Error e, const Vec &r1, const Vec &r2, double tof, do
 // before the one at the larger x, while the time of flight reaches that N's
 // minimum.  `prograde`: the transfer angle is below 180 degrees when the z
 // component of r1 x r2 is positive or zero, above it otherwise; retrograde
-// the reverse.  The list is whole or the solve fails: where any arc asked for
-// has no root that doubles resolve, with Error::too_short or too_long where
-// the time of flight lies beyond the solver's reach (the least over every
-// arc asked for), else no_convergence.  The sink may have been handed some
-// solutions by then; a failed solve's are not to be used.
+// the reverse.  The list is whole or the solve fails: with Error::too_short
+// or too_long where the time of flight lies beyond the solver's reach (at the
+// long end the least over every arc asked for), else, where an arc asked for
+// has no root that doubles resolve, no_convergence, which no time of flight
+// within the reach meets.  The sink may have been handed some solutions by
+// then; a failed solve's are not to be used.
 //
 // The sink has `bool add(const Solution &)`, and `bool poll()`, asked once in
 // kPollEvery revolution counts; either returning false stops the solve with
@@ -922,6 +989,8 @@ Error arcs(const Transfer &tr, long max_revs, Sink &sink) {
         if (!p.root(0.0, -1.0, false, HUGE_VAL, false, x0, true, x) || !direct_velocities<kLifted>(f, p, x, sol)) {
             const Error e = edge_arc<kLifted>(p, f, max_revs, NAN, sol);
             if (e != Error::none) return e;
+        } else if (x < kLongWay && beyond_reach(p, max_revs)) {
+            return Error::too_long;  // found, but beyond where every arc asked for is found
         }
         if (!sink.add(sol)) return Error::stopped;
     }
