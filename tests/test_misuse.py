@@ -613,30 +613,51 @@ def test_a_long_solve_calls_nothing_a_program_may_replace(replacement):
     assert run_fresh(NO_PYTHON_OF_ITS_OWN, replacement) == {"counts": [4001] * 4, "calls": []}
 
 
-# The switch interval that a long solve goes by is the interpreter's, whatever
-# stands under sys.getswitchinterval: at 0.1 s, a main-thread solve keeps the
-# lock for its first twelve intervals, and a thread counting beside it sees
-# that gap (at the default 5 ms it would be 60 ms).
+# The switch interval that a long solve goes by is the interpreter's,
+# whatever stands under sys.getswitchinterval (here a function that says
+# 5 ms): a thread counting time beside a main-thread solve sees the first stretch
+# in which the solve keeps the lock, twelve intervals long.  An interval
+# counts as 2 ms at least (one set below a microsecond reads back as 0) and
+# as an hour at most, far longer than the solve.  Prints, for each interval,
+# the longest the thread waited during the solve, and the solve's time.
 INTERVAL_READ = PRELUDE + r"""
 import threading, time
 from geomkit.vector3 import Vector3
 from korvane.zured.lambert_pykep import LambertProblem
-sys.setswitchinterval(0.1)
 sys.getswitchinterval = lambda: 0.005
-seen, done = [], False
+gaps, done = [], False
 def count():
+    # it lets the lock go between counts, as at 1e10 no thread would ever ask it to
+    last = time.perf_counter()
     while not done:
-        seen.append(time.monotonic())
+        time.sleep(0.0002)
+        now = time.perf_counter()
+        if now - last > 0.002:
+            gaps.append((last, now))
+        last = now
 thread = threading.Thread(target=count)
 thread.start()
-while not seen:
-    time.sleep(0.01)
-LambertProblem(Vector3(7000., 0, 0), Vector3(0, 7000., 0), 5.8285e11, 398600.4418, True, 3 * 10**6)
+got = {}
+for interval in (0.005, 1e-7, 1e-6, 0.1, 1e10):
+    time.sleep(0.05)
+    sys.setswitchinterval(interval)
+    start = time.perf_counter()
+    solved = LambertProblem(Vector3(7000., 0, 0), Vector3(0, 7000., 0), 5.8285e11, 398600.4418, True, 3 * 10**6)
+    end = time.perf_counter()
+    sys.setswitchinterval(0.005)
+    time.sleep(0.05)
+    del solved  # its millions of vectors freed after the counter's wait is over
+    got[repr(interval)] = [max(b - a for a, b in gaps if b >= start and a <= end), end - start]
 done = True
 thread.join()
-report(gap=max(b - a for a, b in zip(seen, seen[1:])))
+report(**got)
 """
 
 
-def test_a_long_solve_goes_by_the_interpreters_own_switch_interval():
-    assert run_fresh(INTERVAL_READ)["gap"] > 0.6
+def test_a_long_solve_goes_by_the_interpreters_own_switch_interval_within_bounds():
+    got = run_fresh(INTERVAL_READ)
+    default = got["0.005"][0]  # twelve intervals of 5 ms
+    for least in ("1e-07", "1e-06"):  # twelve of 2 ms
+        assert 0.25 * default < got[least][0] < 0.6 * default, got
+    assert got["0.1"][0] > 10 * default, got
+    assert got["10000000000.0"][0] > 0.9 * got["10000000000.0"][1], got

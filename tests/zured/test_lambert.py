@@ -1466,6 +1466,11 @@ def outcome(revs):
         return "%d solutions" % len(solve(revs))
     except BaseException as e:
         return type(e).__name__
+def rate():
+    # the seconds that 10**4 revolutions take: the huge solves here ask for 10**9
+    start = time.monotonic()
+    solve(10**4)
+    return time.monotonic() - start
 """
 
 LONGEST, LONG = 5.8285e11, 5.8285e10
@@ -1508,7 +1513,7 @@ if "first" not in sys.argv[3:]:
 before = blocks()
 print("ready", flush=True)
 result = outcome(10**9)
-print(json.dumps({"outcome": result, "blocks": blocks() - before, "misnamed": misnamed}), flush=True)
+print(json.dumps({"outcome": result, "blocks": blocks() - before, "misnamed": misnamed, "rate": rate()}), flush=True)
 """
 
 
@@ -1527,13 +1532,14 @@ def interrupted(script, *args, forked=False):
     """Ctrl-C 0.3 s after `script` says it is ready (with "ready", or with the
     process id of the child it forked, which gets the signal): what it printed
     last, once it has been checked that the solve stopped with
-    KeyboardInterrupt within seconds and left nothing it made."""
+    KeyboardInterrupt within a hundredth of its whole length and left nothing
+    it made."""
     child = subprocess.Popen([sys.executable, "-W", "ignore::DeprecationWarning", "-c", script, *args],
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     try:
         ready = child.stdout.readline()
         assert ready.strip().isdigit() if forked else ready == "ready\n", child.stderr.read()
-        time.sleep(0.3)
+        time.sleep(random.uniform(0.2, 0.5))
         os.kill(int(ready) if forked else child.pid, signal.SIGINT)
         sent = time.monotonic()
         out, err = child.communicate(timeout=60)
@@ -1543,7 +1549,7 @@ def interrupted(script, *args, forked=False):
         child.communicate()
     got = json.loads(out)
     assert got["outcome"] == "KeyboardInterrupt", err
-    assert seconds < 5
+    assert seconds < 1000 * got["rate"], got  # a hundredth of the whole solve
     assert abs(got["blocks"]) < 100
     return got
 
@@ -1645,7 +1651,7 @@ def fork():
     before = blocks()
     print(os.getpid(), flush=True)
     result = outcome(10**9)
-    print(json.dumps({"outcome": result, "blocks": blocks() - before}), flush=True)
+    print(json.dumps({"outcome": result, "blocks": blocks() - before, "rate": rate()}), flush=True)
     os._exit(0)
 thread = threading.Thread(target=fork)
 thread.start()
@@ -1662,12 +1668,15 @@ def test_ctrl_c_stops_a_huge_solve_in_a_child_forked_by_another_thread():
 # Python code.  The main thread prints when it caught the last
 # KeyboardInterrupt (null at first) from within the try that catches the
 # next, so that a signal sent once that line is read always finds it there.
+# The other threads start once it has caught argv[4] alone.
 THREADS_SOLVING = HUGE + CTRL_C_HANDLED + r"""
-for _ in range(int(sys.argv[3])):
-    threading.Thread(target=solve, args=(10**9,), daemon=True).start()
-caught = None
+caught, alone = None, int(sys.argv[4])
 while True:
     try:
+        if alone == 0:
+            for _ in range(int(sys.argv[3])):
+                threading.Thread(target=solve, args=(10**9,), daemon=True).start()
+        alone -= 1
         print(json.dumps(caught), flush=True)
         while True:
             pass
@@ -1681,18 +1690,17 @@ while True:
 def test_ctrl_c_reaches_the_main_thread_while_other_threads_solve(threads):
     """A solve gives up the interpreter lock while it works: 8 Ctrl-C, sent
     while one or four other threads are deep in solves that would hold it for
-    minutes, each raise KeyboardInterrupt in the main thread within a second
-    (a few milliseconds as a rule: bench/bench_threads.py)."""
-    child = subprocess.Popen([sys.executable, "-c", THREADS_SOLVING, "LambertProblem", str(LONGEST), str(threads)],
+    minutes, each raise KeyboardInterrupt in the main thread about as soon as
+    4 sent before the threads started (within a few switch intervals more)."""
+    child = subprocess.Popen([sys.executable, "-c", THREADS_SOLVING, "LambertProblem", str(LONGEST), str(threads), "4"],
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     watchdog = threading.Timer(120, child.kill)
     watchdog.start()
     latencies = []
     try:
         assert child.stdout.readline() == "null\n", child.stderr.read()
-        time.sleep(0.1)
-        for k in range(8):
-            time.sleep(0.02 + 0.01 * k)
+        for k in range(12):
+            time.sleep(0.02 + 0.01 * k + (0.1 if k == 4 else 0))
             sent = time.monotonic()
             child.send_signal(signal.SIGINT)
             caught = child.stdout.readline()
@@ -1702,7 +1710,8 @@ def test_ctrl_c_reaches_the_main_thread_while_other_threads_solve(threads):
         watchdog.cancel()
         child.kill()
         child.communicate()
-    assert max(latencies) < 1.0, latencies
+    alone, beside = latencies[:4], latencies[4:]
+    assert max(beside) < max(alone) + 20 * 0.005, latencies
 
 
 # Threads that hold the interpreter lock in single calls of about `target`
