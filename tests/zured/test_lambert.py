@@ -1529,7 +1529,7 @@ while not imported:
 
 
 def interrupted(script, *args, forked=False):
-    """Ctrl-C 0.3 s after `script` says it is ready (with "ready", or with the
+    """Ctrl-C 0.2 to 0.5 s after `script` says it is ready (with "ready", or with the
     process id of the child it forked, which gets the signal): what it printed
     last, once it has been checked that the solve stopped with
     KeyboardInterrupt within a hundredth of its whole length and left nothing
