@@ -1,10 +1,12 @@
 // Work that may run for seconds: a computation in plain C++ that gives the
 // interpreter lock up while it runs (LongWork), or a loop that builds
-// millions of objects with the lock held (LongLoop, UnseenList).  Either lets
-// other threads run and acts on pending signals as it goes, so that Ctrl-C
-// stops it and no other thread waits for its whole length; what a loop builds
-// stays out of reach of the Python code that may run meanwhile until it is
-// whole.
+// millions of objects with the lock held (LongLoop, UnseenList), one or more
+// stages of a call (LongCall).  Either lets other threads run and acts on
+// pending signals as it goes, so that Ctrl-C stops it and no other thread
+// waits for its whole length (Turns says when); what a loop builds stays out
+// of reach of the Python code that may run meanwhile until it is whole; and
+// what a computation stores by the hundred megabytes (Blocks) is given back
+// without holding up the caller, nor leaving it to a child made by fork.
 //
 // Long work calls no Python code of its own: what it needs of the
 // interpreter (which thread is the main one, the switch interval) it learns
@@ -20,7 +22,8 @@
 // down.  Each of those places therefore stops an ended thread where it stands
 // (stay_if_ended), as the interpreter itself does from 3.14 on.
 //
-// A module that does long work calls prepare_long_work() when it is imported.
+// A module that does long work calls prepare_long_work() when it is imported,
+// and fails to import where it returns false.
 #pragma once
 #include "core.hpp"
 #include <algorithm>
@@ -38,6 +41,7 @@
 #include <process.h>
 #else
 #include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
@@ -160,19 +164,30 @@ namespace detail {
 // only this, which runs no Python code.  Null until found.
 inline std::atomic<PyCFunction> switch_interval_reader{nullptr};
 
-// Where one call's stages of long work stand with the lock (see LongCall).
-// Every module of an interpreter shares one, found in the interpreter's
+// Where the calls of long work in stages stand with the lock (see LongCall):
+// a record for each thread in such a call, as many as kCalls at once.  Every
+// module of an interpreter shares them, found in the interpreter's
 // dictionary, since a planner's stages follow the solver's.  Read and written
 // with the lock held.
 struct CallStretch {
-    PyThreadState *thread = nullptr;  // whose outermost LongCall is open; null where none is
+    PyThreadState *thread = nullptr;  // whose outermost LongCall is open; null where this record is free
     int depth = 0;                    // how many of that thread's LongCalls are open
     bool known = false;               // a stage of that call has left `until`
     LongClock::time_point until{};    // when the call's stretch with the lock ends
 };
-inline CallStretch own_call_stretch;  // this module's, until the interpreter's is found
-inline CallStretch *call_stretch = &own_call_stretch;
-constexpr const char *kCallStretchName = "kvtk.long_work.call_stretch.1";  // .1: the layout above
+constexpr int kCalls = 8;  // beyond as many threads in such calls at once, a call's stages start afresh
+struct CallStretches {
+    CallStretch of[kCalls];
+    // The calling thread's record, or null where it is in no such call.
+    CallStretch *find(PyThreadState *thread) {
+        for (CallStretch &c : of)
+            if (c.thread == thread) return &c;
+        return nullptr;
+    }
+};
+inline CallStretches own_call_stretches;  // this module's, until the interpreter's is found
+inline CallStretches *call_stretches = &own_call_stretches;
+constexpr const char *kCallStretchName = "kvtk.long_work.call_stretches.1";  // .1: the layout above
 } // namespace detail
 
 // What long work needs of the interpreter, found when a module that does long
@@ -195,17 +210,17 @@ inline bool prepare_long_work() {
             }
         }
     }
-    if (detail::call_stretch != &detail::own_call_stretch) return true;
+    if (detail::call_stretches != &detail::own_call_stretches) return true;
     PyObject *shared = PyInterpreterState_GetDict(PyInterpreterState_Get());  // borrowed
     if (!shared) return true;  // none to share: each module keeps its own
     if (PyObject *found = PyDict_GetItemString(shared, detail::kCallStretchName)) {  // borrowed
-        void *record = PyCapsule_GetPointer(found, detail::kCallStretchName);
-        if (!record) return false;
-        detail::call_stretch = static_cast<detail::CallStretch *>(record);
+        void *records = PyCapsule_GetPointer(found, detail::kCallStretchName);
+        if (!records) return false;
+        detail::call_stretches = static_cast<detail::CallStretches *>(records);
         return true;
     }
-    // the record lives as long as this module, which is never unloaded
-    Ref capsule(PyCapsule_New(&detail::own_call_stretch, detail::kCallStretchName, nullptr));
+    // the records live as long as this module, which is never unloaded
+    Ref capsule(PyCapsule_New(&detail::own_call_stretches, detail::kCallStretchName, nullptr));
     return capsule && PyDict_SetItemString(shared, detail::kCallStretchName, capsule.get()) == 0;
 }
 
@@ -249,18 +264,17 @@ constexpr LongClock::duration kLongestKeep = std::chrono::seconds(1);
 class LongCall {
 public:
     LongCall() : thread_(PyThreadState_Get()) {
-        detail::CallStretch &c = *detail::call_stretch;
-        if (c.thread == thread_) {
-            ++c.depth;
-        } else {  // none open, or another thread's, which gives way: its next stages start afresh
-            c.thread = thread_;
-            c.depth = 1;
-            c.known = false;
+        detail::CallStretches &all = *detail::call_stretches;
+        detail::CallStretch *c = all.find(thread_);
+        if (!c && (c = all.find(nullptr))) {
+            c->thread = thread_;
+            c->known = false;
         }
+        if (c) ++c->depth;
     }
     ~LongCall() {
-        detail::CallStretch &c = *detail::call_stretch;
-        if (c.thread == thread_ && --c.depth == 0) c.thread = nullptr;
+        detail::CallStretch *c = detail::call_stretches->find(thread_);
+        if (c && --c->depth == 0) c->thread = nullptr;
     }
     LongCall(const LongCall &) = delete;
     LongCall &operator=(const LongCall &) = delete;
@@ -291,7 +305,8 @@ private:
 // A signal to the main thread waits for the work's next check where it holds
 // the lock, and where it has let it go for at most kMainShare intervals to
 // its next turn, and then for the lock.  Another thread waits at a stretch
-// at most kMainFirst intervals or kLongestKeep, whichever is longer.
+// at most kMainFirst intervals or kLongestKeep, whichever is longer, and as
+// long as a collection takes that the work's signal checks let in.
 //
 // Elsewhere a loop hands the lock over so that other threads, the main one
 // among them, wait about as long as they would beside a thread running
@@ -315,8 +330,8 @@ public:
         if (main_) {
             const LongClock::duration least = std::max(kLeast, interval);
             share_ = kMainShare * least;
-            const detail::CallStretch &c = *detail::call_stretch;
-            until_ = c.known && c.thread == PyThreadState_Get() ? c.until : now + kMainFirst * least;
+            const detail::CallStretch *c = detail::call_stretches->find(PyThreadState_Get());
+            until_ = c && c->known ? c->until : now + kMainFirst * least;
         } else {
             share_ = interval + interval / 4;
             until_ = now + share_;
@@ -337,10 +352,10 @@ public:
     // The stage is over, the lock held: the call's next stage goes on with
     // this stretch.
     void leave() const {
-        detail::CallStretch &c = *detail::call_stretch;
-        if (main_ && c.thread == PyThreadState_Get()) {
-            c.until = until_;
-            c.known = true;
+        if (!main_) return;
+        if (detail::CallStretch *c = detail::call_stretches->find(PyThreadState_Get())) {
+            c->until = until_;
+            c->known = true;
         }
     }
 
@@ -578,7 +593,12 @@ inline bool give_back_apart(std::vector<void *> &pages, size_t bytes) {
     join_threads(false);
     if (!giving_back.joined_at_fork)
         giving_back.joined_at_fork = pthread_atfork(before_fork, after_fork, after_fork) == 0;
+    // the thread takes no signal: each goes to a thread of Python's, and wakes it where it sleeps
+    sigset_t all, was;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &was);
     const bool started = giving_back.joined_at_fork && pthread_create(&g->thread, nullptr, give_back_thread, g) == 0;
+    pthread_sigmask(SIG_SETMASK, &was, nullptr);
     if (started) {
         g->next = giving_back.running;
         giving_back.running = g;
