@@ -6,12 +6,22 @@
    beside one thread running Python, in turns, at switch intervals of 5 ms
    (the interpreter's default), 0.1 s and 1 s: the best time of 11 each way
    and their ratio.
-2. Ctrl-C sent to that main thread in the middle of a solve of 1e8
+2. A LambertProblem of 2,000,001 solutions solved in the main thread, alone
+   and beside one thread that holds the lock in single C calls (a sum over a
+   range) of about 0.3 s and 1 s, at 5 ms, timed around the call: the best of
+   3 alone, each of 3 beside, their ratio, the longest hold, and the longest
+   the holding thread waited for the lock at a stretch.
+3. Ctrl-C sent to the main thread in the middle of a solve of 1e8
    revolutions, beside one thread running Python, at 5 ms and 0.1 s: how long
    until KeyboardInterrupt reaches it (median, 90th percentile, most).  Then
-   beside one thread that holds the lock in single C calls of about 0.3 s and
-   1 s (a sum over a range) at 5 ms: the same, with the longest hold seen.
-3. Ctrl-C sent to a main thread running Python while one or four other
+   beside one thread that holds the lock in single calls of about 0.3 s and
+   1 s at 5 ms: the same, and how much of it lies beyond the rest of the call
+   under way when the signal came, with the longest hold seen.
+4. A thread running Python beside a main-thread LambertProblem of 2,000,001
+   solutions and plan_lambert of 600,001 transfers, at 5 ms and 0.02 s, with
+   the collector on and off: the longest it waited for the lock at a
+   stretch during the call, in switch intervals (most of 3 calls).
+5. Ctrl-C sent to a main thread running Python while one or four other
    threads loop over LambertProblem of 1,000,001 solutions or plan_lambert of
    200,001 (their burns millions of objects for the collector to walk): how
    long until KeyboardInterrupt reaches it.
@@ -70,36 +80,104 @@ for _ in range(11):
 print(json.dumps([min(times[False]), min(times[True])]))
 """
 
-# 2 and 3.  The main thread prints when it caught the last KeyboardInterrupt
+# Threads that hold the lock in single calls of about `target` seconds (a
+# sum over a range), each call's start and end read within the same C call as
+# the sum, so that `holds` times the holds alone.
+HOLDING = r"""
+import itertools
+def timed_sum(n):
+    clock = lambda: itertools.starmap(time.monotonic, [()])
+    return list(itertools.chain(clock(), map(sum, [range(n)]), clock()))
+holds = []
+def hold(n):
+    while True:
+        start, _, end = timed_sum(n)
+        holds.append((start, end))
+def start_holding(target):
+    n, took = 10**6, 0.0
+    while took < target / 4:
+        n *= 2
+        start, _, end = timed_sum(n)
+        took = end - start
+    threading.Thread(target=hold, args=(int(n * target / took),), daemon=True).start()
+    while len(holds) < 2:
+        time.sleep(0.01)
+"""
+
+# 2. The main thread's solve of 2,000,001 solutions, alone and beside a thread
+# holding the lock in calls of argv[1] seconds, timed around the call (its
+# result freed after).
+COST_BESIDE_A_HOLD = PROBLEM + HOLDING + r"""
+def timed():
+    start = time.monotonic()
+    result = solve(10**6)
+    return time.monotonic() - start
+alone = min(timed() for _ in range(3))
+start_holding(float(sys.argv[1]))
+since = time.monotonic()
+beside = [timed() for _ in range(3)]
+held = sorted(h for h in holds if h[1] >= since)
+print(json.dumps({"alone": alone, "beside": beside, "longest": max(e - s for s, e in holds),
+                  "waited": max(b[0] - a[1] for a, b in zip(held, held[1:]))}))
+"""
+
+# 4. A thread running Python beside the main thread's call, at a switch
+# interval of argv[1], the collector on or off: the longest the thread waited
+# at a stretch during each of three calls, in intervals.
+WAITED_BESIDE = PROBLEM + r"""
+import gc
+interval = float(sys.argv[1])
+sys.setswitchinterval(interval)
+if sys.argv[3] == "off":
+    gc.disable()
+gaps, done = [], False
+def count():
+    last = time.perf_counter()
+    while not done:
+        now = time.perf_counter()
+        if now - last > 0.001:
+            gaps.append((last, now))
+        last = now
+thread = threading.Thread(target=count)
+thread.start()
+longest = []
+for _ in range(3):
+    time.sleep(0.1)
+    start = time.perf_counter()
+    result = solve(10**6) if sys.argv[2] == "LambertProblem" else plan(300000)
+    end = time.perf_counter()
+    del result
+    time.sleep(0.1)
+    longest.append(max([b - a for a, b in gaps if b >= start and a <= end] or [0.0]) / interval)
+done = True
+thread.join()
+print(json.dumps(longest))
+"""
+
+# 3 and 5.  The main thread prints when it caught the last KeyboardInterrupt
 # (null at first) from within the try that catches the next, so that a
 # signal sent once that line is read always finds it there.
 # The main thread's own solve beside one thread running Python, or (with a
 # hold of argv[2] seconds, not 0) beside one that holds the lock in single C
 # calls of about that long, a sum over a range each; it prints the longest
 # hold so far with each catch.
-OWN_SOLVE = PROBLEM + r"""
+OWN_SOLVE = PROBLEM + HOLDING + r"""
 sys.setswitchinterval(float(sys.argv[1]))
-target, holds = float(sys.argv[2]), [0.0]
-def hold():
-    n, took = 10**6, 0.0
-    while took < target / 4:
-        n *= 2
-        t = time.perf_counter()
-        sum(range(n))
-        took = time.perf_counter() - t
-    n = int(n * target / took)
-    while True:
-        t = time.perf_counter()
-        sum(range(n))
-        holds.append(time.perf_counter() - t)
-threading.Thread(target=hold if target else python_running, daemon=True).start()
+target = float(sys.argv[2])
+if target:
+    start_holding(target)
+else:
+    threading.Thread(target=python_running, daemon=True).start()
 caught = None
 while True:
     try:
         print(json.dumps(caught), flush=True)
         solve(10**9, 10**8)  # minutes of solving
     except KeyboardInterrupt:
-        caught = [time.monotonic(), max(holds)]
+        caught = time.monotonic()
+        if target:  # the holds up to the call under way at the signal, once it is over
+            time.sleep(target + 0.1)
+            caught = [caught, holds[-20:]]
 """
 
 OTHERS_SOLVING = PROBLEM + r"""
@@ -131,11 +209,13 @@ def run(script, *args):
 
 def latencies(signals, delay, script, *args):
     """Seconds from each Ctrl-C to the KeyboardInterrupt that caught it, each
-    sent delay() seconds after the main thread was ready for it, and the
-    longest hold of the lock that the script reports (0 where none)."""
+    sent delay() seconds after the main thread was ready for it; where the
+    script reports the holds of another thread, also how much of each lies
+    beyond the rest of the call under way as it was sent, and the longest
+    hold."""
     child = subprocess.Popen([sys.executable, "-c", script, *map(str, args)], stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, text=True)
-    got, longest = [], 0.0
+    got, beyond, longest = [], [], 0.0
     try:
         if child.stdout.readline() != "null\n":
             sys.exit(child.stderr.read())
@@ -148,13 +228,16 @@ def latencies(signals, delay, script, *args):
             if not line:
                 sys.exit(child.stderr.read())
             caught = json.loads(line)
-            if isinstance(caught, list):  # the time, and the longest hold so far
-                caught, longest = caught
+            if isinstance(caught, list):  # the time, and the holds up to then
+                caught, holds = caught
+                rest = max([end - sent for start, end in holds if start <= sent < end] or [0.0])
+                beyond.append(caught - sent - rest)
+                longest = max([longest] + [end - start for start, end in holds])
             got.append(caught - sent)
     finally:
         child.kill()
         child.communicate()
-    return got, longest
+    return got, beyond, longest
 
 
 def summary(seconds):
@@ -173,19 +256,35 @@ def main():
         alone, beside = run(SHARE, interval)
         print("%-22s %8.1f %8.1f %6.2f" % ("%g s" % interval, 1e3 * alone, 1e3 * beside, beside / alone))
 
-    print("\n2. Ctrl-C to the main thread's own solve, beside a thread running Python (ms)")
+    print("\n2. LambertProblem of 2,000,001 solutions in the main thread beside calls that hold the lock (s)")
+    print("%-22s %8s %20s %6s %8s %8s" % ("calls of", "alone", "beside", "most", "hold", "waited"))
+    for hold in (0.3, 1.0):
+        got = run(COST_BESIDE_A_HOLD, hold)
+        print("%-22s %8.2f %20s %6.2f %8.2f %8.2f" % (
+            "%g s" % hold, got["alone"], " ".join("%.2f" % b for b in got["beside"]),
+            max(got["beside"]) / got["alone"], got["longest"], got["waited"]))
+
+    print("\n3. Ctrl-C to the main thread's own solve, beside a thread running Python (ms)")
     print("%-22s %8s %8s %8s" % ("switch interval", "median", "p90", "most"))
     for interval in (0.005, 0.1):
         # before and after its first turn, twelve intervals into the solve
         spread = lambda: random.uniform(0.02, 20 * interval + 0.1)
         print("%-22s %s" % ("%g s" % interval, summary(latencies(signals, spread, OWN_SOLVE, interval, 0)[0])))
-    print("%-22s %8s %8s %8s %8s" % ("beside a hold, 5 ms", "median", "p90", "most", "hold"))
+    print("%-22s %8s %8s %8s %8s %8s" % ("beside a hold, 5 ms", "median", "p90", "most", "beyond", "hold"))
     for hold in (0.3, 1.0):
         spread = lambda: random.uniform(0.5, 3 * hold + 0.5)
-        got, longest = latencies(max(4, signals // 4), spread, OWN_SOLVE, 0.005, hold)
-        print("%-22s %s %8.1f" % ("calls of %g s" % hold, summary(got), 1e3 * longest))
+        got, beyond, longest = latencies(max(4, signals // 4), spread, OWN_SOLVE, 0.005, hold)
+        print("%-22s %s %8.1f %8.1f" % ("calls of %g s" % hold, summary(got), 1e3 * max(beyond), 1e3 * longest))
 
-    print("\n3. Ctrl-C to a main thread running Python while others solve in a loop (ms)")
+    print("\n4. A thread running Python beside a main-thread call: its longest wait at a stretch (intervals)")
+    print("%-22s %8s %8s %8s %8s" % ("", "5 ms", "", "0.02 s", ""))
+    print("%-22s %8s %8s %8s %8s" % ("collector", "on", "off", "on", "off"))
+    for what in ("LambertProblem", "plan_lambert"):
+        cells = [max(run(WAITED_BESIDE, interval, what, collector)) for interval in (0.005, 0.02)
+                 for collector in ("on", "off")]
+        print("%-22s %s" % (what, " ".join("%8.1f" % c for c in cells)))
+
+    print("\n5. Ctrl-C to a main thread running Python while others solve in a loop (ms)")
     print("%-38s %8s %8s %8s" % ("others", "median", "p90", "most"))
     spread = lambda: random.uniform(0.05, 0.25)
     for what, revs in (("LambertProblem", 500000), ("plan_lambert", 100000)):

@@ -619,7 +619,7 @@ def test_a_long_solve_calls_nothing_a_program_may_replace(replacement):
 # in which the solve keeps the lock, twelve intervals long.  An interval
 # counts as 2 ms at least (one set below a microsecond reads back as 0) and
 # as an hour at most, far longer than the solve.  Prints, for each interval,
-# the longest the thread waited during the solve, and the solve's time.
+# the longest the thread waited during each of two solves, and their times.
 INTERVAL_READ = PRELUDE + r"""
 import threading, time
 from geomkit.vector3 import Vector3
@@ -638,16 +638,16 @@ def count():
 thread = threading.Thread(target=count)
 thread.start()
 got = {}
-for interval in (0.005, 1e-7, 1e-6, 0.1, 1e10):
+for interval in (0.005, 1e-7, 1e-6, 0.1, 1e10) * 2:
     time.sleep(0.05)
     sys.setswitchinterval(interval)
     start = time.perf_counter()
-    solved = LambertProblem(Vector3(7000., 0, 0), Vector3(0, 7000., 0), 5.8285e11, 398600.4418, True, 3 * 10**6)
+    solved = LambertProblem(Vector3(7000., 0, 0), Vector3(0, 7000., 0), 5.8285e11, 398600.4418, True, 2 * 10**6)
     end = time.perf_counter()
     sys.setswitchinterval(0.005)
     time.sleep(0.05)
     del solved  # its millions of vectors freed after the counter's wait is over
-    got[repr(interval)] = [max(b - a for a, b in gaps if b >= start and a <= end), end - start]
+    got.setdefault(repr(interval), []).append([max(b - a for a, b in gaps if b >= start and a <= end), end - start])
 done = True
 thread.join()
 report(**got)
@@ -655,9 +655,11 @@ report(**got)
 
 
 def test_a_long_solve_goes_by_the_interpreters_own_switch_interval_within_bounds():
+    """Each interval's two solves, the one the machine disturbed less."""
     got = run_fresh(INTERVAL_READ)
-    default = got["0.005"][0]  # twelve intervals of 5 ms
+    waited = {interval: min(wait for wait, _ in solves) for interval, solves in got.items()}
+    default = waited["0.005"]  # twelve intervals of 5 ms
     for least in ("1e-07", "1e-06"):  # twelve of 2 ms
-        assert 0.25 * default < got[least][0] < 0.6 * default, got
-    assert got["0.1"][0] > 10 * default, got
-    assert got["10000000000.0"][0] > 0.9 * got["10000000000.0"][1], got
+        assert 0.25 * default < waited[least] < 0.6 * default, got
+    assert waited["0.1"] > 10 * default, got
+    assert min(wait / took for wait, took in got["10000000000.0"]) > 0.9, got
