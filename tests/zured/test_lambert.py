@@ -697,30 +697,55 @@ def from_ordinal(n):
     return struct.unpack("<d", struct.pack("<q", n))[0]
 
 
-def too_short(r1, r2, tof, mu, prograde, max_revs):
+def refused_as(end, r1, r2, tof, mu, prograde, max_revs):
+    """Whether the time of flight is refused as too short or too long (`end`)."""
     try:
         LambertProblem(Vector3(*r1), Vector3(*r2), tof, mu, prograde, max_revs)
     except ValueError as e:
-        return "too short" in str(e)
+        return "too %s" % end in str(e)
     return False
 
 
-def least_answered(r1, r2, mu, prograde, max_revs):
-    """The least time of flight not refused as too short, by bisection of the
-    doubles between the bound a refusal names, divided by 1.01, and the bound
-    itself; and that refusal's message."""
-    far_below = scaled_time(r1, r2, mu, 1e-170) or 5e-324  # T of 1e-170 at most
-    end, bound, message = refusal(r1, r2, far_below, mu, prograde, max_revs)
-    assert end == "short", message
-    lo, hi = ordinal(float(bound) / 1.01), ordinal(float(bound))
-    assert too_short(r1, r2, from_ordinal(lo), mu, prograde, max_revs)
+def first_double(lo, hi, before):
+    """The least double in (lo, hi], bisecting their ordinals, where before()
+    no longer holds: it holds at lo and not at hi."""
+    lo, hi = ordinal(lo), ordinal(hi)
+    assert before(from_ordinal(lo)) and not before(from_ordinal(hi)), (from_ordinal(lo), from_ordinal(hi))
     while hi - lo > 1:
         mid = (lo + hi) // 2
-        if too_short(r1, r2, from_ordinal(mid), mu, prograde, max_revs):
+        if before(from_ordinal(mid)):
             lo = mid
         else:
             hi = mid
-    return from_ordinal(hi), message
+    return from_ordinal(hi)
+
+
+def least_answered(r1, r2, mu, prograde, max_revs):
+    """The least time of flight not refused as too short, between the bound a
+    refusal names, divided by 1.01, and the bound itself; and that refusal's
+    message."""
+    far_below = scaled_time(r1, r2, mu, 1e-170) or 5e-324  # T of 1e-170 at most
+    end, bound, message = refusal(r1, r2, far_below, mu, prograde, max_revs)
+    assert end == "short", message
+    short = lambda t: refused_as("short", r1, r2, t, mu, prograde, max_revs)
+    return first_double(float(bound) / 1.01, float(bound), short), message
+
+
+def stepped(end, r1, r2, mu, prograde, max_revs, tofs):
+    """Each time of flight solved: (tof, solution) of those answered, (tof,
+    message) of those refused, each as beyond `end` of the reach and naming
+    one reach, and that reach."""
+    refused, answered = [], []
+    for t in tofs:
+        try:
+            answered.append((t, LambertProblem(Vector3(*r1), Vector3(*r2), t, mu, prograde, max_revs)))
+        except ValueError as e:
+            assert REACH.match(str(e)) and REACH.match(str(e)).group(2) == end, (t, str(e))
+            refused.append((t, str(e)))
+    assert refused and answered, (refused[:1], answered[:1])
+    bounds = {REACH.match(message).group(5) or REACH.match(message).group(6) for _, message in refused}
+    assert len(bounds) == 1, bounds
+    return answered, refused, float(bounds.pop())
 
 
 def assert_near_the_arc(p, r1, r2, tof, mu, prograde):
@@ -739,19 +764,9 @@ def assert_one_short_bound(r1, r2, mu, prograde, max_revs, tof):
     are answered; the answers at either end of the steps and at the reach are
     the arc computed in 100 digits."""
     n = ordinal(tof)
-    tofs = [from_ordinal(n + k) for k in range(-40, 40)]
-    refused, answered = [], []
-    for t in tofs:
-        try:
-            answered.append((t, LambertProblem(Vector3(*r1), Vector3(*r2), t, mu, prograde, max_revs)))
-        except ValueError as e:
-            assert REACH.match(str(e)) and REACH.match(str(e)).group(2) == "short", (t, str(e))
-            refused.append((t, str(e)))
-    assert refused and answered, (refused[:1], answered[:1])
+    answered, refused, reach = stepped("short", r1, r2, mu, prograde, max_revs,
+                                       [from_ordinal(n + k) for k in range(-40, 40)])
     assert refused[-1][0] < answered[0][0], [t for t, _ in refused if t > answered[0][0]]
-    bounds = {REACH.match(message).group(5) or REACH.match(message).group(6) for _, message in refused}
-    assert len(bounds) == 1, bounds
-    reach = float(bounds.pop())
     assert reach >= refused[-1][0]
     n = ordinal(reach)
     for t in [from_ordinal(n + k) for k in range(3)]:
@@ -839,6 +854,24 @@ def atan(z):
     return total * 2**halvings
 
 
+def regula_falsi(g, lo, hi, g_lo, g_hi, close):
+    """A root of g between lo and hi, where g_lo and g_hi differ in sign, by
+    the Illinois method: once close(lo, hi), the middle of the bracket."""
+    side = None
+    while not close(lo, hi):
+        t = (lo * g_hi - hi * g_lo) / (g_hi - g_lo)
+        g_t = g(t)
+        if g_t == 0:
+            return t
+        if (g_t > 0) == (g_lo > 0):
+            lo, g_lo, g_hi = t, g_t, g_hi / 2 if side == "lo" else g_hi
+            side = "lo"
+        else:
+            hi, g_hi, g_lo = t, g_t, g_lo / 2 if side == "hi" else g_lo
+            side = "hi"
+    return (lo + hi) / 2
+
+
 def elliptic_time(lam, oml2, x, m):
     """T(x) of m revolutions, -1 < x < 1."""
     u = (1 - x) * (1 + x)
@@ -858,19 +891,7 @@ def beside_end(lam, oml2, target, m, end):
     lo, hi = -40 * Decimal(10).ln(), -3 * Decimal(10).ln()
     g_lo, g_hi = g_of(lo), g_of(hi)
     assert g_lo > 0 > g_hi, "no root beside %s" % end
-    side = 0
-    while hi - lo > Decimal(10) ** -80:
-        t = (lo * g_hi - hi * g_lo) / (g_hi - g_lo)
-        g = g_of(t)
-        if g == 0:
-            lo = hi = t
-        elif g > 0:
-            lo, g_lo, g_hi = t, g, g_hi / 2 if side > 0 else g_hi
-            side = 1
-        else:
-            hi, g_hi, g_lo = t, g, g_lo / 2 if side < 0 else g_lo
-            side = -1
-    return x_of((lo + hi) / 2)
+    return x_of(regula_falsi(g_of, lo, hi, g_lo, g_hi, lambda lo, hi: hi - lo <= Decimal(10) ** -80))
 
 
 def long_arcs(r1, r2, tof, mu, prograde, max_revs):
@@ -895,30 +916,14 @@ def assert_the_arcs(p, r1, r2, tof, mu, prograde, max_revs):
             assert ulps_off(xyz(got), v) <= ULPS, (r1, r2, tof, mu, prograde, max_revs, xyz(got), v)
 
 
-def too_long(r1, r2, tof, mu, prograde, max_revs):
-    try:
-        LambertProblem(Vector3(*r1), Vector3(*r2), tof, mu, prograde, max_revs)
-    except ValueError as e:
-        return "too long" in str(e)
-    return False
-
-
 def first_too_long(r1, r2, mu, prograde, max_revs):
-    """The least time of flight refused as too long, by bisection of the
-    doubles between the bound a refusal names and 1.01 times it."""
+    """The least time of flight refused as too long, between the bound a
+    refusal names and 1.01 times it."""
     far_above = scaled_time(r1, r2, mu, 1e12 * (max_revs + 1))
     end, bound, message = refusal(r1, r2, far_above, mu, prograde, max_revs)
     assert end == "long", message
-    lo, hi = ordinal(float(bound)), ordinal(float(bound) * 1.01)
-    assert not too_long(r1, r2, from_ordinal(lo), mu, prograde, max_revs), message
-    assert too_long(r1, r2, from_ordinal(hi), mu, prograde, max_revs), message
-    while hi - lo > 1:
-        mid = (lo + hi) // 2
-        if too_long(r1, r2, from_ordinal(mid), mu, prograde, max_revs):
-            hi = mid
-        else:
-            lo = mid
-    return from_ordinal(hi)
+    answered = lambda t: not refused_as("long", r1, r2, t, mu, prograde, max_revs)
+    return first_double(float(bound), float(bound) * 1.01, answered)
 
 
 def assert_one_long_bound(r1, r2, mu, prograde, max_revs, tof):
@@ -929,19 +934,10 @@ def assert_one_long_bound(r1, r2, mu, prograde, max_revs, tof):
     the answers at the first step, the last before the refusals and at the
     reach are the arcs computed in 100 digits."""
     n = ordinal(tof)
-    tofs = [from_ordinal(n + k) for k in range(-40, 40)] + [tof * (1 + k * 1e-8) for k in range(1, 2000)]
-    refused, answered = [], []
-    for t in tofs:
-        try:
-            answered.append((t, LambertProblem(Vector3(*r1), Vector3(*r2), t, mu, prograde, max_revs)))
-        except ValueError as e:
-            assert REACH.match(str(e)) and REACH.match(str(e)).group(2) == "long", (t, str(e))
-            refused.append((t, str(e)))
-    assert refused and answered, (refused[:1], answered[:1])
+    answered, refused, reach = stepped("long", r1, r2, mu, prograde, max_revs,
+                                       [from_ordinal(n + k) for k in range(-40, 40)]
+                                       + [tof * (1 + k * 1e-8) for k in range(1, 2000)])
     assert answered[-1][0] < refused[0][0], [t for t, _ in answered if t > refused[0][0]]
-    bounds = {REACH.match(message).group(5) for _, message in refused}
-    assert len(bounds) == 1, bounds
-    reach = float(bounds.pop())
     assert reach <= refused[0][0]
     n = ordinal(reach)
     for t in [from_ordinal(n - k) for k in range(3)]:
@@ -1092,19 +1088,8 @@ def hyperbolic_root(lam, oml2, target):
     lo, hi = Decimal(0), 1 / (1 + Decimal(10) ** -40)
     g_lo, g_hi = -target, time(1 / hi) - target
     assert g_hi > 0, "not a hyperbolic arc"
-    side = 0
-    while hi - lo > hi * Decimal(10) ** -90:
-        w = (lo * g_hi - hi * g_lo) / (g_hi - g_lo)
-        g = time(1 / w) - target
-        if g == 0:
-            lo = hi = w
-        elif g > 0:
-            hi, g_hi, g_lo = w, g, g_lo / 2 if side > 0 else g_lo
-            side = 1
-        else:
-            lo, g_lo, g_hi = w, g, g_hi / 2 if side < 0 else g_hi
-            side = -1
-    return [2 / (lo + hi)]
+    return [1 / regula_falsi(lambda w: time(1 / w) - target, lo, hi, g_lo, g_hi,
+                             lambda lo, hi: hi - lo <= hi * Decimal(10) ** -90)]
 
 
 def hyperbolic_arc(r1, r2, tof, mu, prograde):
