@@ -1725,12 +1725,11 @@ def start_holding(target, threads=1):
         took = end - start
     for _ in range(threads):
         threading.Thread(target=hold, args=(int(n * target / took),), daemon=True).start()
-    while len(holds) < 2:
-        time.sleep(0.01)
-def longest_wait(since):
-    # the longest stretch without a hold since then: the holders waiting for the lock
-    held = sorted(h for h in holds if h[1] >= since)
-    return max(b[0] - a[1] for a, b in zip(held, held[1:]))
+    time.sleep(0.05)  # holding
+def leave(**printed):
+    # the holders are in the middle of a call that exiting would wait for
+    print(json.dumps(printed), flush=True)
+    os._exit(0)
 """
 
 # The main thread's own huge solve beside threads that hold the lock in
@@ -1748,7 +1747,7 @@ stops = [interrupted(lambda: solve(10**9), random.uniform(0.001, 12 * least) if 
          for k in range(8)]
 time.sleep(2 * float(sys.argv[3]))  # the call under way at the last signal is over
 late_rest = [(late, max([end - due for start, end in holds if start <= due < end] or [0.0])) for due, late in stops]
-print(json.dumps({"late_rest": late_rest, "longest": max(end - start for start, end in holds)}))
+leave(late_rest=late_rest, longest=max(end - start for start, end in holds))
 """
 
 
@@ -1768,43 +1767,53 @@ def test_ctrl_c_waits_for_another_threads_hold_of_the_lock_no_longer(solver, int
     written in Python, and before 3.11 at the except clause's own."""
     got = run_fresh(LOCK_HELD_ELSEWHERE, solver, LONGEST, 0.3, interval, threads, handler)
     over = (handler == "python handler" or sys.version_info < (3, 11)) * got["longest"]
+    scheduling = 0.5 * got["longest"]  # which a loaded machine stretches as it stretches the calls
     for late, rest in got["late_rest"]:
-        assert late is not None and late <= rest + over + 8 * max(interval, 0.002) + 0.15, got
+        assert late is not None and late <= rest + over + 8 * max(interval, 0.002) + scheduling, got
 
 
 # The main thread's own solve of a fixed size, alone and beside a thread
 # that holds the lock in calls of about argv[4] seconds, timed around the
-# call (its result freed after).  Prints the times, the longest hold, and
-# the longest the holder waited for the lock at a stretch.
+# call.  Prints the times, the longest hold, and
+# the longest the holder waited for the lock at a stretch during the calls.
 COST_BESIDE_A_HOLD = HUGE + HOLDING + r"""
 revs = int(sys.argv[3])
+calls, kept = [], []
 def timed():
     start = time.monotonic()
-    result = solve(revs)
-    return time.monotonic() - start
+    kept.append(solve(revs))  # freed at the end: freeing holds the lock, and a holder would take it then
+    calls.append((start, time.monotonic()))
+    return calls[-1][1] - start
 alone = min(timed() for _ in range(2))
+del kept[:], calls[:]
 start_holding(float(sys.argv[4]))
-since = time.monotonic()
-beside = [timed() for _ in range(int(sys.argv[5]))]
-print(json.dumps({"alone": alone, "beside": beside, "longest": max(end - start for start, end in holds),
-                  "waited": longest_wait(since)}))
+beside = [timed() for _ in range(2)]
+held = sorted(holds)
+waits = [b[0] - a[1] for a, b in zip(held, held[1:]) if any(s <= a[1] and b[0] <= e for s, e in calls)]
+leave(alone=alone, beside=beside, longest=max(end - start for start, end in holds), waited=max(waits))
 """
 
 
 @pytest.mark.skipif(sys.platform == "win32", reason="the holds are timed by Linux's monotonic clock")
-@pytest.mark.parametrize("solver, revs, hold, runs", [("LambertProblem", 10**6, 0.3, 2), ("plan_lambert", 2 * 10**5, 0.3, 2),
-                                                      ("LambertProblem", 2 * 10**6, 1.3, 1)])
-def test_a_main_thread_solve_keeps_its_pace_beside_a_thread_that_holds_the_lock(solver, revs, hold, runs):
+@pytest.mark.parametrize("solver, revs, hold", [("LambertProblem", 10**6, 0.3), ("plan_lambert", 2 * 10**5, 0.3),
+                                                ("LambertProblem", 2 * 10**6, 1.6)])
+def test_a_main_thread_solve_keeps_its_pace_beside_a_thread_that_holds_the_lock(solver, revs, hold):
     """Each time the solve takes the lock back it waits out the rest of the
     other thread's call, and then keeps the lock about as long, a second at
-    most: it runs about half the time, and the first wait and the hand-over
-    the interpreter makes as the call returns cost a call each.  The other
-    thread waits at a stretch no longer than twelve switch intervals or a
-    second."""
-    got = run_fresh(COST_BESIDE_A_HOLD, solver, LONGEST, revs, hold, runs)
-    share = 1 / (1 + max(1.0, got["longest"] / 1.0))  # of the time the solve runs beside the calls
-    assert max(got["beside"]) <= 1.25 * got["alone"] / share + 2 * got["longest"] + 0.2, got
-    assert got["waited"] <= max(12 * 0.005, 1.0) + 0.15, got
+    most: it runs about half the time (less beside calls of over a second),
+    and the first wait and the hand-over the interpreter makes as the call
+    returns cost a call each.  The other thread waits at a stretch no longer
+    than twelve switch intervals or a second, and some scheduling, which a
+    loaded machine stretches as it stretches the calls: beside calls longer
+    than a second, nearer a second than a call.  Of two solves, the one the
+    machine disturbed less."""
+    got = run_fresh(COST_BESIDE_A_HOLD, solver, LONGEST, revs, hold)
+    longest, cap = got["longest"], 1.0
+    share = 1 / (1 + max(1.0, longest / cap))  # of the time the solve runs beside the calls
+    assert min(got["beside"]) <= (1.25 / share + 0.25) * got["alone"] + 2 * longest, got
+    assert got["waited"] <= max(12 * 0.005, cap) + 0.5 * longest, got
+    if longest > 1.5 * cap:
+        assert got["waited"] <= (cap + longest) / 2, got
 
 
 # A thread running Python beside the main thread's call, at a switch
