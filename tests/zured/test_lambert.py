@@ -1774,9 +1774,12 @@ def test_ctrl_c_waits_for_another_threads_hold_of_the_lock_no_longer(solver, int
 
 # The main thread's own solve of a fixed size, alone and beside a thread
 # that holds the lock in calls of about argv[4] seconds, timed around the
-# call.  Prints the times, the longest hold, and
-# the longest the holder waited for the lock at a stretch during the calls.
+# call, with the collector off (its passes over the millions of objects a
+# plan makes hold the lock as they would in any program).  Prints the times,
+# the longest hold, and the longest the holder waited for the lock at a
+# stretch during the calls.
 COST_BESIDE_A_HOLD = HUGE + HOLDING + r"""
+gc.disable()
 revs = int(sys.argv[3])
 calls, kept = [], []
 def timed():
@@ -1795,14 +1798,15 @@ leave(alone=alone, beside=beside, longest=max(end - start for start, end in hold
 
 
 @pytest.mark.skipif(sys.platform == "win32", reason="the holds are timed by Linux's monotonic clock")
-@pytest.mark.parametrize("solver, revs, hold", [("LambertProblem", 10**6, 0.3), ("plan_lambert", 2 * 10**5, 0.3),
+@pytest.mark.parametrize("solver, revs, hold", [("LambertProblem", 10**6, 0.3), ("plan_lambert", 3 * 10**5, 0.3),
                                                 ("LambertProblem", 2 * 10**6, 1.6)])
 def test_a_main_thread_solve_keeps_its_pace_beside_a_thread_that_holds_the_lock(solver, revs, hold):
     """Each time the solve takes the lock back it waits out the rest of the
     other thread's call, and then keeps the lock about as long, a second at
     most: it runs about half the time (less beside calls of over a second),
-    and the first wait and the hand-over the interpreter makes as the call
-    returns cost a call each.  The other thread waits at a stretch no longer
+    and the first wait, the hand-over the interpreter makes as the call
+    returns and the part of its last stretch that it leaves unused cost a
+    call each at most.  The other thread waits at a stretch no longer
     than twelve switch intervals or a second, and some scheduling, which a
     loaded machine stretches as it stretches the calls: beside calls longer
     than a second, nearer a second than a call.  Of two solves, the one the
@@ -1810,7 +1814,7 @@ def test_a_main_thread_solve_keeps_its_pace_beside_a_thread_that_holds_the_lock(
     got = run_fresh(COST_BESIDE_A_HOLD, solver, LONGEST, revs, hold)
     longest, cap = got["longest"], 1.0
     share = 1 / (1 + max(1.0, longest / cap))  # of the time the solve runs beside the calls
-    assert min(got["beside"]) <= (1.25 / share + 0.25) * got["alone"] + 2 * longest, got
+    assert min(got["beside"]) <= (1.25 / share + 0.25) * got["alone"] + 3 * longest, got
     assert got["waited"] <= max(12 * 0.005, cap) + 0.5 * longest, got
     if longest > 1.5 * cap:
         assert got["waited"] <= (cap + longest) / 2, got
