@@ -23,8 +23,8 @@
    stretch during the call, in switch intervals (most of 3 calls).
 5. Ctrl-C sent to a main thread running Python while one or four other
    threads loop over LambertProblem of 1,000,001 solutions or plan_lambert of
-   200,001 (their burns millions of objects for the collector to walk): how
-   long until KeyboardInterrupt reaches it.
+   200,001 (their burns millions of objects for the collector to walk), at
+   5 ms and 0.1 s: how long until KeyboardInterrupt reaches it.
 
 Each case runs in an interpreter of its own; each Ctrl-C goes at a random
 moment, so that it finds the others at every stage of their work (solving,
@@ -183,6 +183,7 @@ while True:
 OTHERS_SOLVING = PROBLEM + r"""
 work = solve if sys.argv[1] == "LambertProblem" else plan
 revs, threads = int(sys.argv[2]), int(sys.argv[3])
+sys.setswitchinterval(float(sys.argv[4]))
 def loop():
     while True:
         work(revs)
@@ -287,10 +288,13 @@ def main():
     print("\n5. Ctrl-C to a main thread running Python while others solve in a loop (ms)")
     print("%-38s %8s %8s %8s" % ("others", "median", "p90", "most"))
     spread = lambda: random.uniform(0.05, 0.25)
-    for what, revs in (("LambertProblem", 500000), ("plan_lambert", 100000)):
-        for threads in (1, 4):
-            name = "%d x %s, %s solutions" % (threads, what, format(2 * revs + 1, ","))
-            print("%-38s %s" % (name, summary(latencies(signals, spread, OTHERS_SOLVING, what, revs, threads)[0])))
+    for interval in (0.005, 0.1):
+        print("switch interval %g s" % interval)
+        for what, revs in (("LambertProblem", 500000), ("plan_lambert", 100000)):
+            for threads in (1, 4):
+                name = "%d x %s, %s solutions" % (threads, what, format(2 * revs + 1, ","))
+                got = latencies(signals, spread, OTHERS_SOLVING, what, revs, threads, interval)[0]
+                print("%-38s %s" % (name, summary(got)))
 
 
 if __name__ == "__main__":
