@@ -146,8 +146,8 @@ for _ in range(3):
     start = time.perf_counter()
     result = solve(10**6) if sys.argv[2] == "LambertProblem" else plan(300000)
     end = time.perf_counter()
+    time.sleep(0.1)  # freeing the result holds the lock: not part of the call
     del result
-    time.sleep(0.1)
     longest.append(max([b - a for a, b in gaps if b >= start and a <= end] or [0.0]) / interval)
 done = True
 thread.join()
