@@ -499,7 +499,7 @@ private:
 // call of that thread's may hold it.  Where there is more than this to give
 // back, it is given back on a thread of its own, which touches nothing of
 // Python; below it, starting a thread would cost more than it saves.
-constexpr size_t kGivenBackApart = size_t(3) << 20;  // bytes: some 0.15 ms of giving back
+constexpr size_t kGivenBackApart = size_t(3) << 20;  // bytes: some 0.1 ms of giving back
 
 namespace detail {
 
