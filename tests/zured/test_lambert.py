@@ -1844,8 +1844,8 @@ for _ in range(2):
     start = time.perf_counter()
     result = solve(int(sys.argv[3]))
     end = time.perf_counter()
+    time.sleep(0.1)  # freeing the result holds the lock as long as it takes: not the call's doing
     del result
-    time.sleep(0.1)
     longest.append(max([b - a for a, b in gaps if b >= start and a <= end] or [0.0]) / 0.02)
 done = True
 thread.join()
