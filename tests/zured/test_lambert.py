@@ -1711,9 +1711,9 @@ import itertools
 def timed_sum(n):
     clock = lambda: itertools.starmap(time.monotonic, [()])
     return list(itertools.chain(clock(), map(sum, [range(n)]), clock()))
-holds, turn = [], threading.Lock()
+holds, turn, holders = [], threading.Lock(), []
 def hold(n):
-    while True:
+    while holders:
         with turn:
             start, _, end = timed_sum(n)
         holds.append((start, end))
@@ -1723,9 +1723,14 @@ def start_holding(target, threads=1):
         n *= 2
         start, _, end = timed_sum(n)
         took = end - start
-    for _ in range(threads):
-        threading.Thread(target=hold, args=(int(n * target / took),), daemon=True).start()
+    holders[:] = [threading.Thread(target=hold, args=(int(n * target / took),), daemon=True) for _ in range(threads)]
+    for holder in holders:
+        holder.start()
     time.sleep(0.05)  # holding
+def stop_holding():
+    running, holders[:] = holders[:], []
+    for holder in running:
+        holder.join()
 def leave(**printed):
     # the holders are in the middle of a call that exiting would wait for
     print(json.dumps(printed), flush=True)
@@ -1791,9 +1796,12 @@ alone = min(timed() for _ in range(2))
 del kept[:], calls[:]
 start_holding(float(sys.argv[4]))
 beside = [timed() for _ in range(2)]
+stop_holding()
 held = sorted(holds)
 waits = [b[0] - a[1] for a, b in zip(held, held[1:]) if any(s <= a[1] and b[0] <= e for s, e in calls)]
-leave(alone=alone, beside=beside, longest=max(end - start for start, end in holds), waited=max(waits))
+del kept[:]
+after = timed()  # the machine may be busier now than at first
+leave(alone=max(alone, after), beside=beside, longest=max(end - start for start, end in holds), waited=max(waits))
 """
 
 
@@ -1810,7 +1818,8 @@ def test_a_main_thread_solve_keeps_its_pace_beside_a_thread_that_holds_the_lock(
     than twelve switch intervals or a second, and some scheduling, which a
     loaded machine stretches as it stretches the calls: beside calls longer
     than a second, nearer a second than a call.  Of two solves, the one the
-    machine disturbed less."""
+    machine disturbed less, against the solve alone before and after them,
+    the slower."""
     got = run_fresh(COST_BESIDE_A_HOLD, solver, LONGEST, revs, hold)
     longest, cap = got["longest"], 1.0
     share = 1 / (1 + max(1.0, longest / cap))  # of the time the solve runs beside the calls
