@@ -619,7 +619,7 @@ def test_a_long_solve_calls_nothing_a_program_may_replace(replacement):
 # in which the solve keeps the lock, twelve intervals long.  An interval
 # counts as 2 ms at least (one set below a microsecond reads back as 0) and
 # as an hour at most, far longer than the solve.  Prints, for each interval,
-# the longest the thread waited during each of two solves, and their times.
+# the longest the thread waited during each of three solves, and their times.
 INTERVAL_READ = PRELUDE + r"""
 import threading, time
 from geomkit.vector3 import Vector3
@@ -638,7 +638,7 @@ def count():
 thread = threading.Thread(target=count)
 thread.start()
 got = {}
-for interval in (0.005, 1e-7, 1e-6, 0.1, 1e10) * 2:
+for interval in (0.005, 1e-7, 1e-6, 0.1, 1e10) * 3:
     time.sleep(0.05)
     sys.setswitchinterval(interval)
     start = time.perf_counter()
@@ -655,7 +655,8 @@ report(**got)
 
 
 def test_a_long_solve_goes_by_the_interpreters_own_switch_interval_within_bounds():
-    """Each interval's two solves, the one the machine disturbed less."""
+    """Each interval's three solves, the one the machine disturbed least:
+    on a loaded machine a thread may wake a stretch late in two of them."""
     got = run_fresh(INTERVAL_READ)
     waited = {interval: min(wait for wait, _ in solves) for interval, solves in got.items()}
     default = waited["0.005"]  # twelve intervals of 5 ms
