@@ -1870,11 +1870,13 @@ def test_a_thread_running_python_waits_twelve_intervals_at_most_beside_a_main_th
     assert max(longest) <= 12 + 5, longest
 
 
-# A huge solve stopped by a signal once the process has grown by 200 MB:
-# right after the KeyboardInterrupt the process forks, and the child reports
-# how much it holds beyond what the parent held before the solve, and the
-# warnings the fork raised; the parent reports the same once its storage is
-# back, or after two seconds.  With "no threads", no thread can start in the
+# A huge solve stopped by a signal once the process has grown by 200 MB
+# (what the parent reports as at_stop; unwinding and the thread that gives
+# storage back may have shrunk it by the except clause): right after the
+# KeyboardInterrupt the process forks, and the child reports how much it
+# holds beyond what the parent held before the solve, and the warnings the
+# fork raised; the parent reports the same once its storage is back, or
+# after two seconds.  With "no threads", no thread can start in the
 # process (its stack limit asks for more address space than there is).
 STOPPED_AND_FORKED = HUGE + r"""
 import warnings
@@ -1882,10 +1884,12 @@ def resident():
     with open("/proc/self/statm") as f:
         return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE") >> 20
 outcome(10**4)
-base = resident()
+base, grown = resident(), None
 def stop_when_grown(signum, frame):
+    global grown
     if resident() - base > 200:
         signal.setitimer(signal.ITIMER_REAL, 0)
+        grown = resident() - base
         raise KeyboardInterrupt
 signal.signal(signal.SIGALRM, stop_when_grown)
 if "no threads" in sys.argv:
@@ -1900,7 +1904,6 @@ with warnings.catch_warnings(record=True) as caught:
         signal.setitimer(signal.ITIMER_REAL, 0.005, 0.005)
         solve(10**9)
     except KeyboardInterrupt:
-        grown = resident() - base
         pid = os.fork()
         if pid == 0:
             time.sleep(0.2)
@@ -1932,7 +1935,7 @@ def test_storage_after_a_stop_is_given_back_before_a_fork_can_copy_it(solver, th
         def limits():
             resource.setrlimit(resource.RLIMIT_STACK, (1 << 44, resource.getrlimit(resource.RLIMIT_STACK)[1]))
     child, parent = run_fresh(STOPPED_AND_FORKED, solver, LONGEST, threads, preexec_fn=limits, lines=2)
-    assert parent["at_stop"] >= 0 if threads == "no threads" else parent["at_stop"] > 150, parent
+    assert parent["at_stop"] > 200, parent
     assert child["grown"] < 16 and parent["after"] < 8, (child, parent)
     assert not [w for w in parent["warnings"] if "multi-threaded" in w], parent
 
