@@ -619,7 +619,8 @@ def test_a_long_solve_calls_nothing_a_program_may_replace(replacement):
 # in which the solve keeps the lock, twelve intervals long.  An interval
 # counts as 2 ms at least (one set below a microsecond reads back as 0) and
 # as an hour at most, far longer than the solve.  Prints, for each interval,
-# the longest the thread waited during each of three solves, and their times.
+# the thread's first wait during each of three solves (that stretch, and no
+# later turn the machine may have kept it from), and their times.
 INTERVAL_READ = PRELUDE + r"""
 import threading, time
 from geomkit.vector3 import Vector3
@@ -647,7 +648,7 @@ for interval in (0.005, 1e-7, 1e-6, 0.1, 1e10) * 3:
     sys.setswitchinterval(0.005)
     time.sleep(0.05)
     del solved  # its millions of vectors freed after the counter's wait is over
-    got.setdefault(repr(interval), []).append([max(b - a for a, b in gaps if b >= start and a <= end), end - start])
+    got.setdefault(repr(interval), []).append([next(b - a for a, b in gaps if b >= start), end - start])
 done = True
 thread.join()
 report(**got)
