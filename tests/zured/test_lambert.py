@@ -1741,7 +1741,8 @@ def leave(**printed):
 # calls of about argv[3] seconds, at a switch interval of argv[4]: eight
 # times a timer signal comes at a random moment, in the first twelve
 # intervals of the solve or well into it.  Prints how late each solve stopped
-# after its signal, and what was left then of the call under way.
+# after its signal, and the calls that ended after it (their starts and ends
+# from the signal on).
 LOCK_HELD_ELSEWHERE = HUGE + HOLDING + INTERRUPTING + r"""
 import random
 interval = float(sys.argv[4])
@@ -1751,8 +1752,8 @@ least = max(interval, 0.002)
 stops = [interrupted(lambda: solve(10**9), random.uniform(0.001, 12 * least) if k % 2 else random.uniform(0.3, 2.5))
          for k in range(8)]
 time.sleep(2 * float(sys.argv[3]))  # the call under way at the last signal is over
-late_rest = [(late, max([end - due for start, end in holds if start <= due < end] or [0.0])) for due, late in stops]
-leave(late_rest=late_rest, longest=max(end - start for start, end in holds))
+late_calls = [(late, [(start - due, end - due) for start, end in holds if end > due and start < due + 1.0]) for due, late in stops]
+leave(late_calls=late_calls, longest=max(end - start for start, end in holds))
 """
 
 
@@ -1765,16 +1766,20 @@ leave(late_rest=late_rest, longest=max(end - start for start, end in holds))
 ])
 def test_ctrl_c_waits_for_another_threads_hold_of_the_lock_no_longer(solver, interval, threads, handler):
     """A signal reaches the main thread's solve once the lock is free: within
-    what is left of the other thread's call, six switch intervals to the
-    solve's next turn and some scheduling, never a multiple of the call.  One
+    what is left of another thread's call, six switch intervals to the
+    solve's next turn and some scheduling, never a multiple of the call.  The
+    call is the one under way as the signal comes, or one that another
+    thread starts before that turn (as the lock passes between calls).  One
     call more where the interpreter hands the lock over before the exception
     reaches the caller's except clause: at the first line of a handler
     written in Python, and before 3.11 at the except clause's own."""
     got = run_fresh(LOCK_HELD_ELSEWHERE, solver, LONGEST, 0.3, interval, threads, handler)
     over = (handler == "python handler" or sys.version_info < (3, 11)) * got["longest"]
+    turn = 8 * max(interval, 0.002)
     scheduling = 0.5 * got["longest"]  # which a loaded machine stretches as it stretches the calls
-    for late, rest in got["late_rest"]:
-        assert late is not None and late <= rest + over + 8 * max(interval, 0.002) + scheduling, got
+    for late, calls in got["late_calls"]:
+        rest = max([end for start, end in calls if start <= turn + scheduling] or [0.0])
+        assert late is not None and late <= rest + over + turn + scheduling, got
 
 
 # The main thread's own solve of a fixed size, alone and beside a thread
