@@ -1752,7 +1752,7 @@ least = max(interval, 0.002)
 stops = [interrupted(lambda: solve(10**9), random.uniform(0.001, 12 * least) if k % 2 else random.uniform(0.3, 2.5))
          for k in range(8)]
 time.sleep(2 * float(sys.argv[3]))  # the call under way at the last signal is over
-late_calls = [(late, [(start - due, end - due) for start, end in holds if end > due and start < due + 1.0]) for due, late in stops]
+late_calls = [(late, [(start - due, end - due) for start, end in holds if end > due]) for due, late in stops]
 leave(late_calls=late_calls, longest=max(end - start for start, end in holds))
 """
 
